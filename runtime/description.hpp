@@ -1,0 +1,159 @@
+#pragma once
+
+#include "form_id.hpp"
+#include "system_colour.hpp"
+#include "twips.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tarn {
+
+class FormRegistry;
+
+// One step of a reaction: an operation on a named form, or a built-in step
+// that the forms themselves supply (the login check, the orderly shutdown).
+struct StepContext {
+    FormRegistry& registry;
+    FormId self;
+};
+using BuiltinStep = void (*)(const StepContext&);
+
+enum class Operation : std::uint8_t { Show, Hide, Unload, Builtin };
+
+struct EventAction {
+    Operation op = Operation::Show;
+    FormId form = FormId::frmLogin;
+    BuiltinStep builtin = nullptr;
+
+    friend constexpr bool operator==(const EventAction&, const EventAction&) = default;
+};
+
+constexpr EventAction Show(FormId f) { return {.op = Operation::Show, .form = f}; }
+constexpr EventAction Hide(FormId f) { return {.op = Operation::Hide, .form = f}; }
+constexpr EventAction Unload(FormId f) { return {.op = Operation::Unload, .form = f}; }
+constexpr EventAction Builtin(BuiltinStep step) { return {.op = Operation::Builtin, .builtin = step}; }
+
+using Reaction = std::span<const EventAction>;
+
+enum class ControlKind : std::uint8_t { Label, CommandButton, TextBox, CheckBox, PictureBox, Line, Image };
+enum class TextAlignment : std::uint8_t { Left = 0, Center = 2 };
+enum class LabelBackStyle : std::uint8_t { Transparent = 0, Opaque = 1 };
+enum class FormBorderStyle : std::uint8_t { Sizable = 2, FixedDialog = 3 };
+enum class StartUpPlacement : std::uint8_t { Manual = 0, CenterScreen = 2 };
+
+// The dialog sans-serif face at a point size; absent means 8.25 pt regular.
+struct FontSpec {
+    double points = 8.25;
+    bool underline = false;
+};
+
+inline constexpr FontSpec kLinkFont{.points = 8.25, .underline = true};
+inline constexpr int kNoIndex = -1;
+inline constexpr int kNoTabIndex = -1;
+
+struct ControlDescription {
+    std::string_view Name{};
+    int Index = kNoIndex;
+    ControlKind Kind = ControlKind::Label;
+    std::string_view Container{}; // empty: the form; otherwise a PictureBox of the same form
+    Twips Left{}, Top{}, Width{}, Height{};
+    Twips X1{}, Y1{}, X2{}, Y2{};
+    std::string_view Caption{};
+    char PasswordChar = '\0';
+    TextAlignment Alignment = TextAlignment::Left;
+    LabelBackStyle BackStyle = LabelBackStyle::Opaque;
+    std::optional<SystemColour> BackColor{};
+    std::optional<SystemColour> ForeColor{};
+    std::optional<FontSpec> Font{};
+    bool Default = false;
+    bool Cancel = false;
+    int TabIndex = kNoTabIndex;
+    std::string_view Picture{}; // resource path of an Image's picture
+    Reaction Click{};
+};
+
+struct FormDescription {
+    FormId Name = FormId::frmLogin;
+    std::string_view Caption{};
+    Twips ClientLeft{}, ClientTop{}, ClientWidth{}, ClientHeight{};
+    FormBorderStyle BorderStyle = FormBorderStyle::Sizable;
+    bool MaxButton = false;
+    bool MinButton = true;
+    bool ShowInTaskbar = true;
+    StartUpPlacement StartUpPosition = StartUpPlacement::Manual;
+    std::span<const ControlDescription> Controls{};
+    // What the title-bar close box does; empty means Unload of the form itself.
+    Reaction CloseBox{};
+};
+
+using ControlIndex = std::size_t;
+inline constexpr ControlIndex kNoControl = static_cast<ControlIndex>(-1);
+
+constexpr bool can_take_focus(ControlKind k)
+{
+    return k == ControlKind::CommandButton || k == ControlKind::TextBox || k == ControlKind::CheckBox ||
+           k == ControlKind::PictureBox;
+}
+
+constexpr bool is_link(const ControlDescription& c) { return c.Kind == ControlKind::Label && !c.Click.empty(); }
+
+// Lookup by (Name, Index); kNoControl when absent.
+constexpr ControlIndex find_control(const FormDescription& form, std::string_view name, int index = kNoIndex)
+{
+    for (ControlIndex i = 0; i < form.Controls.size(); ++i) {
+        if (form.Controls[i].Name == name && form.Controls[i].Index == index)
+            return i;
+    }
+    return kNoControl;
+}
+
+// The focusable control with the lowest TabIndex at or after `from`, or
+// kNoControl. Passing kNoTabIndex gives the first control of the focus order.
+constexpr ControlIndex next_focusable(const FormDescription& form, int from = kNoTabIndex)
+{
+    ControlIndex best = kNoControl;
+    for (ControlIndex i = 0; i < form.Controls.size(); ++i) {
+        const auto& c = form.Controls[i];
+        if (!can_take_focus(c.Kind) || c.TabIndex < from)
+            continue;
+        if (best == kNoControl || c.TabIndex < form.Controls[best].TabIndex)
+            best = i;
+    }
+    return best;
+}
+
+constexpr ControlIndex first_focusable(const FormDescription& form) { return next_focusable(form); }
+
+// Checks every table can pass at compile time: whole pixels at 96 dpi, a
+// unique TabIndex per form, containers that exist and are panels, unique
+// (Name, Index) pairs.
+constexpr bool is_well_formed(const FormDescription& form)
+{
+    auto whole = [](Twips t) { return t.value % 15 == 0; };
+    if (!whole(form.ClientWidth) || !whole(form.ClientHeight) || !whole(form.ClientLeft) || !whole(form.ClientTop))
+        return false;
+    for (ControlIndex i = 0; i < form.Controls.size(); ++i) {
+        const auto& c = form.Controls[i];
+        for (Twips t : {c.Left, c.Top, c.Width, c.Height, c.X1, c.Y1, c.X2, c.Y2})
+            if (!whole(t))
+                return false;
+        if (!c.Container.empty()) {
+            const ControlIndex p = find_control(form, c.Container);
+            if (p == kNoControl || form.Controls[p].Kind != ControlKind::PictureBox)
+                return false;
+        }
+        if (find_control(form, c.Name, c.Index) != i)
+            return false;
+        if (c.TabIndex != kNoTabIndex) {
+            for (ControlIndex j = i + 1; j < form.Controls.size(); ++j)
+                if (form.Controls[j].TabIndex == c.TabIndex)
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tarn

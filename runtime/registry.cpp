@@ -1,0 +1,164 @@
+#include "registry.hpp"
+
+#include <cassert>
+
+namespace tarn {
+
+FormRegistry::FormRegistry(WindowHost& host, PasswordVerifier& passwords, Config config)
+    : host_(host), passwords_(passwords), shutdown_(config.shutdown)
+{
+    assert(config.forms.size() == kFormCount);
+    for (std::size_t i = 0; i < kFormCount; ++i) {
+        assert(slot(config.forms[i]->Name) == i);
+        slots_[i].description = config.forms[i];
+    }
+    host_.set_event_sink(this);
+}
+
+FormRegistry::~FormRegistry()
+{
+    for (auto& s : slots_) {
+        if (s.state != FormState::NotLoaded)
+            host_.destroy(s.handle);
+    }
+    host_.set_event_sink(nullptr);
+}
+
+void FormRegistry::run()
+{
+    show(FormId::frmLogin);
+    end_if_done();
+    if (!ended_)
+        host_.run_event_loop();
+}
+
+void FormRegistry::load(Slot& s, FormId form)
+{
+    s.handle = host_.realise(form, *s.description);
+    s.state = FormState::Hidden;
+    s.displayed = false;
+    ++loaded_;
+}
+
+void FormRegistry::show(FormId form)
+{
+    Slot& s = slots_[slot(form)];
+    if (s.state == FormState::NotLoaded)
+        load(s, form);
+    if (s.state == FormState::Visible) {
+        host_.raise_and_activate(s.handle);
+        return;
+    }
+    host_.show(s.handle);
+    s.state = FormState::Visible;
+    host_.raise_and_activate(s.handle);
+    // Later displays find the focus where the operator left it; the host's
+    // window keeps that for us.
+    if (!s.displayed) {
+        s.displayed = true;
+        if (const ControlIndex first = first_focusable(*s.description); first != kNoControl)
+            host_.set_focus(s.handle, first);
+    }
+}
+
+void FormRegistry::hide(FormId form)
+{
+    Slot& s = slots_[slot(form)];
+    switch (s.state) {
+    case FormState::NotLoaded:
+        load(s, form);
+        break;
+    case FormState::Visible:
+        host_.hide(s.handle);
+        s.state = FormState::Hidden;
+        break;
+    case FormState::Hidden:
+        break;
+    }
+}
+
+void FormRegistry::unload(FormId form)
+{
+    Slot& s = slots_[slot(form)];
+    if (s.state == FormState::NotLoaded)
+        return;
+    const WindowHandle h = s.handle;
+    s.state = FormState::NotLoaded;
+    s.handle = WindowHandle::None;
+    s.displayed = false;
+    --loaded_;
+    host_.destroy(h);
+}
+
+void FormRegistry::perform(FormId self, Reaction steps)
+{
+    ++depth_;
+    for (const EventAction& step : steps) {
+        switch (step.op) {
+        case Operation::Show:
+            show(step.form);
+            break;
+        case Operation::Hide:
+            hide(step.form);
+            break;
+        case Operation::Unload:
+            unload(step.form);
+            break;
+        case Operation::Builtin:
+            step.builtin(StepContext{*this, self});
+            break;
+        }
+    }
+    --depth_;
+}
+
+void FormRegistry::clicked(FormId form, ControlIndex control)
+{
+    if (ended_ || state(form) == FormState::NotLoaded)
+        return;
+    const FormDescription& d = description(form);
+    if (control >= d.Controls.size())
+        return;
+    perform(form, d.Controls[control].Click);
+    end_if_done();
+}
+
+void FormRegistry::close_requested(FormId form)
+{
+    if (ended_ || state(form) == FormState::NotLoaded)
+        return;
+    const Reaction close_box = description(form).CloseBox;
+    if (close_box.empty())
+        unload(form);
+    else
+        perform(form, close_box);
+    end_if_done();
+}
+
+bool FormRegistry::any_visible() const
+{
+    for (const auto& s : slots_)
+        if (s.state == FormState::Visible)
+            return true;
+    return false;
+}
+
+// Checked only between reactions, so a reaction that unloads everything and
+// goes on is never cut short. Hidden forms alone do not keep the application
+// alive: nothing could ever show them again.
+void FormRegistry::end_if_done()
+{
+    if (depth_ > 0 || ended_)
+        return;
+    if (loaded_ > 0 && !any_visible()) {
+        perform(FormId::frmLogin, shutdown_);
+        for (std::size_t i = 0; i < kFormCount; ++i)
+            unload(static_cast<FormId>(i));
+    }
+    if (loaded_ == 0) {
+        ended_ = true;
+        host_.quit();
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,248 @@
+// The login window, the console's links and the exit question.
+
+#include "recording/session.hpp"
+
+#include <string>
+
+namespace tarn::testing {
+namespace {
+
+using K = RecordingHost::CallKind;
+using enum FormId;
+
+struct PasswordCase {
+    const char* name;
+    std::string user;
+    std::string password;
+    bool accepted;
+};
+
+class LoginPassword : public ::testing::TestWithParam<PasswordCase> {};
+
+TEST_P(LoginPassword, OnlyTheExactPasswordOpensTheConsole)
+{
+    const PasswordCase c = GetParam();
+    Session s;
+    s.registry.run();
+    if (!c.user.empty()) {
+        ASSERT_TRUE(s.host.type(frmLogin, "txtUserName", c.user));
+    }
+    ASSERT_TRUE(s.host.type(frmLogin, "txtPassword", c.password));
+    ASSERT_TRUE(s.host.click(frmLogin, "cmdOK"));
+
+    const auto boxes = s.host.calls_of(K::MessageBox);
+    if (c.accepted) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(s.state(frmLogin), FormState::Hidden) << "the login stays loaded for the rest of the run";
+        EXPECT_TRUE(s.visible(AlertSystem));
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Invalid Password, try again!");
+    EXPECT_EQ(boxes[0].title, "Login");
+    EXPECT_TRUE(s.visible(frmLogin));
+    EXPECT_EQ(s.state(AlertSystem), FormState::NotLoaded);
+    EXPECT_EQ(s.host.text_of(frmLogin, "txtUserName"), c.user) << "the user name is kept";
+    // Focus and selection come after the box, so typing replaces the password.
+    const auto& calls = s.host.calls();
+    ASSERT_GE(calls.size(), 2u);
+    const ControlIndex password = control(FormId::frmLogin, "txtPassword");
+    EXPECT_EQ(calls[calls.size() - 2], (RecordingHost::Call{.kind = K::SetFocus, .form = frmLogin, .control = password}));
+    EXPECT_EQ(calls.back(), (RecordingHost::Call{.kind = K::SelectAll, .form = frmLogin, .control = password}));
+    ASSERT_TRUE(s.host.type(frmLogin, "txtPassword", "quill"));
+    EXPECT_EQ(s.host.text_of(frmLogin, "txtPassword"), "quill");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginPassword,
+    ::testing::Values(PasswordCase{"right_no_user", "", "quill", true},
+                      PasswordCase{"right_any_user", "anyone at all", "quill", true},
+                      PasswordCase{"upper_case", "ops", "QUILL", false},
+                      PasswordCase{"capitalised", "ops", "Quill", false},
+                      PasswordCase{"space_before", "ops", " quill", false},
+                      PasswordCase{"space_after", "ops", "quill ", false}, PasswordCase{"empty", "ops", "", false},
+                      PasswordCase{"prefix", "ops", "quil", false}, PasswordCase{"longer", "ops", "quills", false},
+                      PasswordCase{"trailing_nul", "ops", std::string("quill\0", 6), false},
+                      PasswordCase{"zero_width_space", "ops", "qu\u200Bill", false},
+                      PasswordCase{"full_width", "ops", "\uFF51\uFF55\uFF49\uFF4C\uFF4C", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Login, OnlyThePasswordFieldIsRead)
+{
+    Session s;
+    s.registry.run();
+    s.host.type(frmLogin, "txtUserName", "someone");
+    s.host.type(frmLogin, "txtPassword", "quill");
+    s.host.click(frmLogin, "cmdOK");
+    const auto reads = s.host.calls_of(K::Text);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].control, control(FormId::frmLogin, "txtPassword"));
+}
+
+TEST(Login, CancelEndsTheApplication)
+{
+    Session s;
+    s.registry.run();
+    ASSERT_TRUE(s.host.click(frmLogin, "cmdCancel"));
+    EXPECT_TRUE(s.registry.ended());
+    EXPECT_EQ(s.host.window_count(), 0u);
+}
+
+TEST(Login, NoOtherWindowTakesAClickWhileTheMessageBoxIsUp)
+{
+    Session s;
+    s.registry.run();
+    bool delivered = true;
+    s.host.while_message_box = [&] { delivered = s.host.click(frmLogin, "cmdCancel"); };
+    s.host.type(frmLogin, "txtPassword", "wrong");
+    s.host.click(frmLogin, "cmdOK");
+    EXPECT_FALSE(delivered);
+    EXPECT_TRUE(s.visible(frmLogin));
+}
+
+TEST(Login, DamagedStoredHashRefusesEveryPasswordAndSaysWhere)
+{
+    RecordingHost host;
+    HashedPasswordVerifier passwords{"$argon2id$v=19$m=not-a-number", "/home/op/.config/tarn/tarn.ini"};
+    FormRegistry registry{host, passwords, forms::registry_config()};
+    registry.run();
+    host.type(frmLogin, "txtPassword", "quill");
+    host.click(frmLogin, "cmdOK");
+    const auto boxes = host.calls_of(K::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("/home/op/.config/tarn/tarn.ini"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(registry.state(AlertSystem), FormState::NotLoaded);
+}
+
+struct LinkCase {
+    const char* link;
+    FormId opens;
+};
+
+class ConsoleLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ConsoleLink, OpensItsWindowOnceAndRaisesItOnTheSecondClick)
+{
+    Session s;
+    s.log_in();
+    const LinkCase c = GetParam();
+    ASSERT_TRUE(s.host.click(AlertSystem, c.link));
+    EXPECT_TRUE(s.visible(c.opens));
+    const std::size_t windows = s.host.window_count();
+    s.host.clear_calls();
+    ASSERT_TRUE(s.host.click(AlertSystem, c.link));
+    EXPECT_EQ(s.host.window_count(), windows);
+    ASSERT_EQ(s.host.calls().size(), 1u);
+    EXPECT_EQ(s.host.calls()[0].kind, K::RaiseAndActivate);
+    EXPECT_EQ(s.host.calls()[0].form, c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSeven, ConsoleLink,
+                         ::testing::Values(LinkCase{"Deamon", frmDeamon}, LinkCase{"Acks", frmAcks},
+                                           LinkCase{"Rules", frmRules}, LinkCase{"Escalation", frmEscalation},
+                                           LinkCase{"Alert", frmAlert}, LinkCase{"Traceroute", frmTraceroute},
+                                           LinkCase{"Probes", frmProbes}, LinkCase{"Command1", frmExitQues}),
+                         [](const auto& info) { return std::string(info.param.link); });
+
+TEST(Console, HeadingPictureAndFrameDoNothing)
+{
+    Session s;
+    s.log_in();
+    s.host.clear_calls();
+    for (const char* name : {"heading", "Image1", "Line1", "Line2", "Line3", "Line4"})
+        ASSERT_TRUE(s.host.click(AlertSystem, name)) << name;
+    EXPECT_TRUE(s.host.calls().empty());
+}
+
+TEST(Console, ClosingItEndsTheRunInTheExitOrder)
+{
+    Session s;
+    s.log_in();
+    s.host.click(AlertSystem, "Deamon");
+    s.host.click(AlertSystem, "Probes");
+    s.host.clear_calls();
+    ASSERT_TRUE(s.host.close(AlertSystem));
+    EXPECT_TRUE(s.registry.ended());
+    std::vector<FormId> destroyed;
+    for (const auto& c : s.host.calls_of(K::Destroy))
+        destroyed.push_back(c.form);
+    EXPECT_EQ(destroyed, (std::vector<FormId>{AlertSystem, frmDeamon, frmLogin, frmProbes}));
+}
+
+TEST(ExitQuestion, YesUnloadsEveryFormInOrderAndEnds)
+{
+    Session s;
+    s.log_in();
+    // Open, hidden and never-opened windows together.
+    s.host.click(AlertSystem, "Rules");
+    s.registry.hide(FormId::frmMessage2);
+    s.host.click(AlertSystem, "Acks");
+    s.host.click(AlertSystem, "Alert");
+    s.host.click(AlertSystem, "Command1");
+    s.host.clear_calls();
+    ASSERT_TRUE(s.host.click(frmExitQues, "Command1"));
+
+    std::vector<FormId> destroyed;
+    for (const auto& c : s.host.calls_of(K::Destroy))
+        destroyed.push_back(c.form);
+    EXPECT_EQ(destroyed, (std::vector<FormId>{frmExitQues, AlertSystem, frmAcks, frmAlert, frmLogin, frmMessage2,
+                                              frmRules}));
+    EXPECT_EQ(s.registry.loaded_count(), 0);
+    EXPECT_EQ(s.host.window_count(), 0u);
+    EXPECT_TRUE(s.registry.ended());
+    EXPECT_EQ(s.host.calls().back().kind, K::Quit);
+}
+
+TEST(ExitQuestion, UnloadAllFollowsTheExactOrder)
+{
+    std::vector<FormId> order;
+    for (const auto& step : forms::unload_all()) {
+        EXPECT_EQ(step.op, Operation::Unload);
+        order.push_back(step.form);
+    }
+    EXPECT_EQ(order, (std::vector<FormId>{frmExitQues,   AlertSystem,   frmAcks,        frmAlert,      frmCommit,
+                                          frmCommitQues, frmDeamon,     frmDelete,      frmDeleteQues, frmDetail0,
+                                          frmDetail1,    frmDetail2,    frmEscalation,  frmLogin,      frmMessage0,
+                                          frmMessage1,   frmMessage2,   frmProbes,      frmProbes2,    frmRules,
+                                          frmStore,      frmTraceroute, frmTraceroute2}));
+}
+
+TEST(ExitQuestion, YesWithOnlyTheLoginLoadedEnds)
+{
+    Session s;
+    s.log_in();
+    s.host.click(AlertSystem, "Command1");
+    s.host.click(frmExitQues, "Command1");
+    EXPECT_TRUE(s.registry.ended());
+}
+
+TEST(ExitQuestion, NoAndTheCloseBoxLeaveEverythingElseAsItWas)
+{
+    for (const bool by_close_box : {false, true}) {
+        Session s;
+        s.log_in();
+        s.host.click(AlertSystem, "Alert");
+        s.host.click(AlertSystem, "Command1");
+        s.host.click(AlertSystem, "Command1"); // a second "Exit" only raises the question
+        EXPECT_EQ(s.host.calls_of(K::Realise).size(), 4u);
+        s.host.clear_calls();
+        ASSERT_TRUE(by_close_box ? s.host.close(frmExitQues) : s.host.click(frmExitQues, "frmExitQues"));
+        ASSERT_EQ(s.host.calls().size(), 1u);
+        EXPECT_EQ(s.host.calls()[0].kind, K::Destroy);
+        EXPECT_EQ(s.state(frmExitQues), FormState::NotLoaded);
+        EXPECT_TRUE(s.visible(AlertSystem));
+        EXPECT_TRUE(s.visible(frmAlert));
+        EXPECT_FALSE(s.registry.ended());
+    }
+}
+
+TEST(ExitQuestion, FocusStartsOnYes)
+{
+    Session s;
+    s.log_in();
+    s.host.click(AlertSystem, "Command1");
+    EXPECT_EQ(s.host.window(frmExitQues)->focus, control(FormId::frmExitQues, "Command1"));
+}
+
+} // namespace
+} // namespace tarn::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+// A registry over the real forms on the recording host, with the password
+// "quill" stored as the application stores it.
+
+#include "app/password_hash.hpp"
+#include "forms/forms.hpp"
+#include "runtime/recording_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarn::testing {
+
+// Made once: hashing is slow on purpose, even at libsodium's minimum cost.
+inline const std::string& quill_hash()
+{
+    static const std::string hash = hash_password("quill", HashCost::Minimum).value();
+    return hash;
+}
+
+inline ControlIndex control(FormId form, std::string_view name, int index = kNoIndex)
+{
+    return find_control(forms::description(form), name, index);
+}
+
+struct Session {
+    RecordingHost host;
+    HashedPasswordVerifier passwords{quill_hash(), "test.ini"};
+    FormRegistry registry{host, passwords, forms::registry_config()};
+
+    FormState state(FormId f) const { return registry.state(f); }
+    bool visible(FormId f) const { return registry.state(f) == FormState::Visible; }
+
+    // Starts the application and logs in.
+    void log_in()
+    {
+        registry.run();
+        ASSERT_TRUE(host.type(FormId::frmLogin, "txtPassword", "quill"));
+        ASSERT_TRUE(host.click(FormId::frmLogin, "cmdOK"));
+        ASSERT_TRUE(visible(FormId::AlertSystem));
+    }
+};
+
+} // namespace tarn::testing
