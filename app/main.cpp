@@ -1,0 +1,102 @@
+// Starts the console: checks the command line and the display, then hands
+// over to the registry, which shows the login window.
+
+#include "app/options.hpp"
+#include "app/password_hash.hpp"
+#include "app/settings.hpp"
+#include "forms/forms.hpp"
+#include "host/look.hpp"
+#include "host/qt_window_host.hpp"
+#include "host/x11.hpp"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The platform the toolkit will use: -platform wins, then QT_QPA_PLATFORM.
+std::string chosen_platform(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "-platform" || args[i] == "--platform")
+            return args[i + 1];
+    const char* env = std::getenv("QT_QPA_PLATFORM");
+    return env ? env : "";
+}
+
+std::string chosen_display(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "-display" || args[i] == "--display")
+            return args[i + 1];
+    const char* env = std::getenv("DISPLAY");
+    return env ? env : "";
+}
+
+// Verifies against whatever the settings file holds; a file that cannot be
+// read refuses every password with the reason.
+class SettingsPasswordVerifier final : public tarn::PasswordVerifier {
+public:
+    tarn::PasswordCheck check(std::string_view typed) override
+    {
+        const tarn::StoredPassword stored = tarn::read_stored_password();
+        if (!stored.problem.empty()) {
+            return {.verdict = tarn::PasswordVerdict::Unusable,
+                    .problem = "The stored password in " + stored.file + " cannot be used: " + stored.problem +
+                               ". No password is accepted until a new one is set with tarn-passwd."};
+        }
+        return tarn::HashedPasswordVerifier(stored.hash, stored.file).check(typed);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv, argv + argc);
+    const tarn::Options options = tarn::parse_options(args);
+    switch (options.action) {
+    case tarn::Options::Action::Version:
+        std::puts("TARN 1.00");
+        return 0;
+    case tarn::Options::Action::Help:
+        std::fputs(tarn::kHelpText, stdout);
+        return 0;
+    case tarn::Options::Action::Error:
+        std::fprintf(stderr, "tarn: %s (see tarn --help)\n", options.error.c_str());
+        return 2;
+    case tarn::Options::Action::Run:
+        break;
+    }
+
+    // Windows are placed where the layout puts them, which only X11 allows;
+    // in a Wayland session with an X display, run on X11.
+    std::string platform = chosen_platform(args);
+    if (platform.empty()) {
+        platform = "xcb";
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    if (platform == "xcb") {
+        const std::string display = chosen_display(args);
+        if (display.empty() || !tarn::qt::x_display_reachable(display.c_str())) {
+            std::fprintf(stderr, "tarn: no X display available (DISPLAY is %s); run it on a desktop or set DISPLAY\n",
+                         display.empty() ? "not set" : ("'" + display + "'").c_str());
+            return 1;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TARN"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setDesktopFileName(QStringLiteral("tarn"));
+    tarn::qt::install_look();
+
+    tarn::qt::QtWindowHost host;
+    SettingsPasswordVerifier passwords;
+    tarn::FormRegistry registry(host, passwords, tarn::forms::registry_config());
+    registry.run();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tarn {
+
+namespace {
+
+// The toolkit's options; those in the first list take a value.
+constexpr std::array<std::string_view, 12> kToolkitWithValue = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-display", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-name"};
+constexpr std::array<std::string_view, 5> kToolkitFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+// "-style=fusion" and "--style fusion" are accepted as well.
+std::string_view option_name(std::string_view arg)
+{
+    if (arg.starts_with("--"))
+        arg.remove_prefix(1);
+    return arg.substr(0, arg.find('='));
+}
+
+} // namespace
+
+const char* const kHelpText = "Usage: tarn [options]\n"
+                              "The TARN operator console of the Halvorn anti-spam service.\n"
+                              "\n"
+                              "Options:\n"
+                              "  -h, --help       show this help and exit\n"
+                              "  -v, --version    show the version and exit\n"
+                              "  -platform NAME   the windowing platform (default xcb)\n"
+                              "  -display DISPLAY the X display to use\n"
+                              "\n"
+                              "The password is kept as a hash in the settings file; set it with tarn-passwd.\n";
+
+Options parse_options(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "-h" || arg == "--help")
+            return {.action = Options::Action::Help, .error = {}};
+        if (arg == "-v" || arg == "--version")
+            return {.action = Options::Action::Version, .error = {}};
+        const std::string_view name = option_name(arg);
+        if (std::ranges::find(kToolkitWithValue, name) != kToolkitWithValue.end()) {
+            if (arg.find('=') == std::string_view::npos && ++i >= args.size())
+                return {.action = Options::Action::Error, .error = "option '" + std::string(arg) + "' needs a value"};
+            continue;
+        }
+        if (std::ranges::find(kToolkitFlags, name) != kToolkitFlags.end())
+            continue;
+        return {.action = Options::Action::Error, .error = "unknown option '" + std::string(arg) + "'"};
+    }
+    return {};
+}
+
+} // namespace tarn

@@ -1,0 +1,75 @@
+#include "controls.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tarn::qt {
+
+LinkLabel::LinkLabel(QWidget* parent, std::function<void()> on_click) : QLabel(parent), on_click_(std::move(on_click))
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+// Acts on release inside the box, as a button does, so a press dragged away
+// cancels the click.
+void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool was_pressed = std::exchange(pressed_, false);
+    e->accept();
+    if (was_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        on_click_();
+}
+
+LineWidget::LineWidget(QWidget* parent, QPoint from, QPoint to) : QWidget(parent)
+{
+    const QRect box = QRect(from, to).normalized();
+    setGeometry(box.x(), box.y(), box.width(), box.height());
+    from_ = from - box.topLeft();
+    to_ = to - box.topLeft();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void LineWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 0));
+    p.drawLine(from_, to_);
+}
+
+Panel::Panel(QWidget* parent, QColor fill) : QFrame(parent), interior_(new QWidget(this))
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, fill);
+    setPalette(p);
+    // Click focus too, as a real panel takes the focus when clicked.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Panel::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    interior_->setGeometry(contentsRect());
+}
+
+int MaskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const
+{
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return mask_;
+    if (hint == SH_LineEdit_PasswordMaskDelay)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace tarn::qt

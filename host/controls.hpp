@@ -1,0 +1,68 @@
+#pragma once
+
+// The few widgets the toolkit lacks in exactly the needed form.
+
+#include <QFrame>
+#include <QLabel>
+#include <QProxyStyle>
+
+#include <functional>
+
+namespace tarn::qt {
+
+// A label that acts when clicked anywhere in its box. It never takes the
+// focus and has no keyboard activation, like any label.
+class LinkLabel final : public QLabel {
+public:
+    LinkLabel(QWidget* parent, std::function<void()> on_click);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> on_click_;
+    bool pressed_ = false;
+};
+
+// A one-pixel line between two points of its container. It ignores the
+// mouse, so clicks fall through to whatever lies below.
+class LineWidget final : public QWidget {
+public:
+    LineWidget(QWidget* parent, QPoint from, QPoint to);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QPoint from_, to_; // in the widget's own coordinates
+};
+
+// A sunken panel whose children sit inside the border. It can hold the
+// focus but draws no focus mark.
+class Panel final : public QFrame {
+public:
+    Panel(QWidget* parent, QColor fill);
+    QWidget* interior() const { return interior_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QWidget* interior_;
+};
+
+// Shows every character of a password field as the described mask
+// character; the style is shared, and the application keeps ownership of
+// its own base style.
+class MaskStyle final : public QProxyStyle {
+public:
+    explicit MaskStyle(char mask) : mask_(mask) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+
+private:
+    char mask_;
+};
+
+} // namespace tarn::qt

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "runtime/description.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
+
+namespace tarn::qt {
+
+class MaskStyle;
+
+// The top-level window of one loaded form, with a widget for every control
+// of its description. It reports clicks and close requests and decides
+// nothing itself.
+class FormWindow final : public QWidget {
+public:
+    struct Events {
+        std::function<void(ControlIndex)> clicked;
+        std::function<void()> close_requested;
+    };
+
+    FormWindow(const FormDescription& description, Events events, MaskStyle* mask_style);
+
+    const FormDescription& description() const { return description_; }
+    QWidget* control(ControlIndex i) const { return i < controls_.size() ? controls_[i] : nullptr; }
+    // After this the window reports nothing more; used when it is being
+    // destroyed, possibly from inside its own click.
+    void detach() { events_ = {}; }
+
+    // Called once it is on screen: keeps a centred window centred once the
+    // window manager's frame is known.
+    void centre_frame_on_screen();
+    bool shown_before() const { return shown_before_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QWidget* build(ControlIndex i, QWidget* parent, MaskStyle* mask_style);
+    void report_click(ControlIndex i);
+
+    const FormDescription& description_;
+    Events events_;
+    std::vector<QWidget*> controls_;
+    QPushButton* default_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    bool shown_before_ = false;
+    int centring_left_ = 0; // frame corrections still allowed for a centred window
+};
+
+} // namespace tarn::qt

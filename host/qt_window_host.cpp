@@ -1,0 +1,164 @@
+#include "qt_window_host.hpp"
+
+#include "controls.hpp"
+#include "form_window.hpp"
+#include "look.hpp"
+#include "x11.hpp"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace tarn::qt {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The frame the window manager puts round our windows, taken from one that
+// is already on screen; zero before any is.
+QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWindow*>& windows)
+{
+    for (const auto& [h, w] : windows) {
+        if (w->isVisible()) {
+            const QRect frame = w->frameGeometry();
+            const QRect client = w->geometry();
+            return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom()};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QtWindowHost::QtWindowHost() : mask_style_(std::make_unique<MaskStyle>('*'))
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtWindowHost::~QtWindowHost()
+{
+    for (auto& [h, w] : windows_)
+        delete w;
+    windows_.clear();
+    // Windows unloaded from inside their own clicks were left for the event
+    // loop to delete; finish that now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+FormWindow* QtWindowHost::window(WindowHandle window) const
+{
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+QWidget* QtWindowHost::control(WindowHandle window, ControlIndex control) const
+{
+    FormWindow* w = this->window(window);
+    return w ? w->control(control) : nullptr;
+}
+
+WindowHandle QtWindowHost::realise(FormId form, const FormDescription& description)
+{
+    FormWindow::Events events{
+        .clicked = [this, form](ControlIndex i) { if (sink_) sink_->clicked(form, i); },
+        .close_requested = [this, form] { if (sink_) sink_->close_requested(form); },
+    };
+    auto* w = new FormWindow(description, std::move(events), mask_style_.get());
+    if (!description.ShowInTaskbar)
+        keep_off_taskbar(*w);
+    const auto handle = static_cast<WindowHandle>(next_handle_++);
+    windows_.emplace(handle, w);
+    return handle;
+}
+
+void QtWindowHost::show(WindowHandle handle)
+{
+    FormWindow* w = window(handle);
+    if (!w)
+        return;
+    if (w->description().StartUpPosition == StartUpPlacement::CenterScreen && !w->shown_before()) {
+        // First display of a centred window: place it with the frame we
+        // expect, then correct once the real frame is known.
+        const QMargins m = frame_margins_of_a_visible_window(windows_);
+        const QSize frame = w->size().grownBy(m);
+        const QRect area = w->screen()->geometry();
+        const QPoint frame_pos(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+        w->setGeometry(QRect(frame_pos + QPoint(m.left(), m.top()), w->size()));
+    }
+    w->show();
+    w->centre_frame_on_screen();
+}
+
+void QtWindowHost::hide(WindowHandle handle)
+{
+    if (FormWindow* w = window(handle))
+        w->hide();
+}
+
+void QtWindowHost::raise_and_activate(WindowHandle handle)
+{
+    FormWindow* w = window(handle);
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->raise();
+    w->activateWindow();
+}
+
+void QtWindowHost::destroy(WindowHandle handle)
+{
+    auto it = windows_.find(handle);
+    if (it == windows_.end())
+        return;
+    FormWindow* w = it->second;
+    windows_.erase(it);
+    w->detach();
+    w->hide();
+    // The window may be the one delivering the click that unloads it.
+    w->deleteLater();
+}
+
+void QtWindowHost::set_focus(WindowHandle handle, ControlIndex control)
+{
+    FormWindow* w = window(handle);
+    QWidget* c = this->control(handle, control);
+    if (!w || !c)
+        return;
+    // After a modal box the window must be active again before it can take
+    // the focus back.
+    if (w->isVisible() && !w->isActiveWindow())
+        w->activateWindow();
+    c->setFocus(Qt::OtherFocusReason);
+}
+
+void QtWindowHost::select_all(WindowHandle handle, ControlIndex text_field)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(control(handle, text_field))) {
+        field->home(false);
+        field->end(true);
+    }
+}
+
+std::string QtWindowHost::text(WindowHandle handle, ControlIndex text_field)
+{
+    auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
+    return field ? field->text().toStdString() : std::string{};
+}
+
+void QtWindowHost::message_box(std::string_view text, std::string_view title)
+{
+    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtWindowHost::run_event_loop() { QApplication::exec(); }
+
+void QtWindowHost::quit() { QCoreApplication::exit(0); }
+
+} // namespace tarn::qt

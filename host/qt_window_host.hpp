@@ -1,0 +1,46 @@
+#pragma once
+
+#include "runtime/window_host.hpp"
+
+#include <map>
+#include <memory>
+
+class QWidget;
+
+namespace tarn::qt {
+
+class FormWindow;
+class MaskStyle;
+
+// The window host on Qt Widgets: the only code that touches widgets. Needs a
+// QApplication.
+class QtWindowHost final : public WindowHost {
+public:
+    QtWindowHost();
+    ~QtWindowHost() override;
+
+    void set_event_sink(HostEvents* sink) override { sink_ = sink; }
+    WindowHandle realise(FormId form, const FormDescription& description) override;
+    void show(WindowHandle window) override;
+    void hide(WindowHandle window) override;
+    void raise_and_activate(WindowHandle window) override;
+    void destroy(WindowHandle window) override;
+    void set_focus(WindowHandle window, ControlIndex control) override;
+    void select_all(WindowHandle window, ControlIndex text_field) override;
+    std::string text(WindowHandle window, ControlIndex text_field) override;
+    void message_box(std::string_view text, std::string_view title) override;
+    void run_event_loop() override;
+    void quit() override;
+
+    // For tests and tools: the widgets behind a handle.
+    FormWindow* window(WindowHandle window) const;
+    QWidget* control(WindowHandle window, ControlIndex control) const;
+
+private:
+    HostEvents* sink_ = nullptr;
+    std::map<WindowHandle, FormWindow*> windows_;
+    std::unique_ptr<MaskStyle> mask_style_;
+    std::uint32_t next_handle_ = 1;
+};
+
+} // namespace tarn::qt
