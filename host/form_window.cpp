@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -69,8 +71,6 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_
         resize(client);
     if (d.StartUpPosition == StartUpPlacement::Manual)
         setGeometry(QRect(px(d.ClientLeft, d.ClientTop), client));
-    else
-        centring_left_ = 5;
 
     // Panels first, so their children have somewhere to go.
     controls_.assign(d.Controls.size(), nullptr);
@@ -216,35 +216,32 @@ void FormWindow::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void FormWindow::moveEvent(QMoveEvent* e)
-{
-    QWidget::moveEvent(e);
-    if (centring_left_ > 0 && isVisible())
-        centre_frame_on_screen();
-}
-
 void FormWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     shown_before_ = true;
 }
 
-void FormWindow::centre_frame_on_screen()
+// The frame is the window manager's and is known only some time after the
+// window is mapped; until then the window sits where the host's estimate put
+// it. Without a window manager there is no frame and nothing to correct.
+void FormWindow::centre_frame_on_screen(int attempts_left)
 {
-    if (centring_left_ <= 0)
+    if (!isVisible())
         return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && attempts_left > 0) {
+        QTimer::singleShot(20, this, [this, attempts_left] { centre_frame_on_screen(attempts_left - 1); });
+        return;
+    }
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
     const QRect area = s->geometry();
-    const QRect frame = frameGeometry();
-    const QPoint target(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-    if (frame.topLeft() == target) {
-        centring_left_ = 0;
-        return;
-    }
-    --centring_left_;
-    move(target);
+    const QSize outer = size().grownBy(frame);
+    const QPoint target(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    if (frameGeometry().topLeft() != target)
+        move(target);
 }
 
 } // namespace tarn::qt

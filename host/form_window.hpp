@@ -31,15 +31,14 @@ public:
     // destroyed, possibly from inside its own click.
     void detach() { events_ = {}; }
 
-    // Called once it is on screen: keeps a centred window centred once the
-    // window manager's frame is known.
-    void centre_frame_on_screen();
+    // Called once it is on screen: centres the whole frame once the window
+    // manager's frame is known, trying for about a second.
+    void centre_frame_on_screen(int attempts_left = 50);
     bool shown_before() const { return shown_before_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -52,7 +51,6 @@ private:
     QPushButton* default_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     bool shown_before_ = false;
-    int centring_left_ = 0; // frame corrections still allowed for a centred window
 };
 
 } // namespace tarn::qt

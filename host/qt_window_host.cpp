@@ -18,10 +18,10 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 
 // The frame the window manager puts round our windows, taken from one that
 // is already on screen; zero before any is.
-QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWindow*>& windows)
+QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWindow*>& windows, FormBorderStyle style)
 {
     for (const auto& [h, w] : windows) {
-        if (w->isVisible()) {
+        if (w->isVisible() && w->description().BorderStyle == style) {
             const QRect frame = w->frameGeometry();
             const QRect client = w->geometry();
             return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -79,17 +79,19 @@ void QtWindowHost::show(WindowHandle handle)
     FormWindow* w = window(handle);
     if (!w)
         return;
-    if (w->description().StartUpPosition == StartUpPlacement::CenterScreen && !w->shown_before()) {
+    const bool centre = w->description().StartUpPosition == StartUpPlacement::CenterScreen && !w->shown_before();
+    if (centre) {
         // First display of a centred window: place it with the frame we
         // expect, then correct once the real frame is known.
-        const QMargins m = frame_margins_of_a_visible_window(windows_);
+        const QMargins m = frame_margins_of_a_visible_window(windows_, w->description().BorderStyle);
         const QSize frame = w->size().grownBy(m);
         const QRect area = w->screen()->geometry();
         const QPoint frame_pos(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
         w->setGeometry(QRect(frame_pos + QPoint(m.left(), m.top()), w->size()));
     }
     w->show();
-    w->centre_frame_on_screen();
+    if (centre)
+        w->centre_frame_on_screen();
 }
 
 void QtWindowHost::hide(WindowHandle handle)
@@ -157,8 +159,19 @@ void QtWindowHost::message_box(std::string_view text, std::string_view title)
     box.exec();
 }
 
-void QtWindowHost::run_event_loop() { QApplication::exec(); }
+void QtWindowHost::run_event_loop()
+{
+    loop_running_ = true;
+    QApplication::exec();
+    loop_running_ = false;
+}
 
-void QtWindowHost::quit() { QCoreApplication::exit(0); }
+// Leaving a loop that is not running would make every later modal loop
+// return at once, so only a running loop is asked to stop.
+void QtWindowHost::quit()
+{
+    if (loop_running_)
+        QCoreApplication::exit(0);
+}
 
 } // namespace tarn::qt

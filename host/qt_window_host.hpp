@@ -41,6 +41,7 @@ private:
     std::map<WindowHandle, FormWindow*> windows_;
     std::unique_ptr<MaskStyle> mask_style_;
     std::uint32_t next_handle_ = 1;
+    bool loop_running_ = false;
 };
 
 } // namespace tarn::qt

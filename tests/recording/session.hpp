@@ -3,8 +3,7 @@
 // A registry over the real forms on the recording host, with the password
 // "quill" stored as the application stores it.
 
-#include "app/password_hash.hpp"
-#include "forms/forms.hpp"
+#include "common/test_password.hpp"
 #include "runtime/recording_host.hpp"
 
 #include <gtest/gtest.h>
@@ -13,16 +12,9 @@
 
 namespace tarn::testing {
 
-// Made once: hashing is slow on purpose, even at libsodium's minimum cost.
-inline const std::string& quill_hash()
-{
-    static const std::string hash = hash_password("quill", HashCost::Minimum).value();
-    return hash;
-}
-
 inline ControlIndex control(FormId form, std::string_view name, int index = kNoIndex)
 {
-    return find_control(forms::description(form), name, index);
+    return control_index(form, name, index);
 }
 
 struct Session {

@@ -1,0 +1,188 @@
+// The login window's keys, masking and message box, and focus coming back
+// where it was, through real X input.
+
+#include "gui_session.hpp"
+#include "x_input.hpp"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace tarn;
+using namespace tarn::testing;
+
+namespace {
+
+QString focused_name() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+} // namespace
+
+class LoginKeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiSession> s;
+
+    qt::FormWindow* open_login()
+    {
+        s = std::make_unique<GuiSession>();
+        qt::FormWindow* w = s->open(FormId::frmLogin);
+        if (w && !QTest::qWaitForWindowActive(w))
+            return nullptr;
+        return w;
+    }
+    QLineEdit* field(std::string_view name) { return static_cast<QLineEdit*>(s->control(FormId::frmLogin, name)); }
+
+private slots:
+    void initTestCase() { qt::install_look(); }
+    void cleanup() { s.reset(); }
+
+    void focusStartsInTheUserNameAndTabWrapsBothWays()
+    {
+        QVERIFY(open_login());
+        QTRY_COMPARE(focused_name(), QString("txtUserName"));
+        const QStringList forward{"txtPassword", "cmdOK", "cmdCancel", "txtUserName"};
+        for (const QString& next : forward) {
+            QVERIFY(x_key("Tab"));
+            QTRY_COMPARE(focused_name(), next);
+        }
+        const QStringList backward{"cmdCancel", "cmdOK", "txtPassword", "txtUserName"};
+        for (const QString& next : backward) {
+            QVERIFY(x_key("shift+Tab"));
+            QTRY_COMPARE(focused_name(), next);
+        }
+    }
+
+    void accessKeysJumpToTheirFields()
+    {
+        QVERIFY(open_login());
+        QVERIFY(x_key("alt+p"));
+        QTRY_COMPARE(focused_name(), QString("txtPassword"));
+        QVERIFY(x_key("alt+u"));
+        QTRY_COMPARE(focused_name(), QString("txtUserName"));
+    }
+
+    void thePasswordShowsOnlyMaskCharacters()
+    {
+        QVERIFY(open_login());
+        QVERIFY(x_key("alt+p"));
+        QVERIFY(x_type("quill"));
+        QTRY_COMPARE(field("txtPassword")->displayText(), QString("*****"));
+        QCOMPARE(s->host.text(s->registry.handle(FormId::frmLogin), control_index(FormId::frmLogin, "txtPassword")),
+                 std::string("quill"));
+    }
+
+    void enterInTheUserNameChecksThePassword()
+    {
+        QVERIFY(open_login());
+        QVERIFY(x_type("operator"));
+        QVERIFY(x_key("alt+p"));
+        QVERIFY(x_type("quill"));
+        QVERIFY(x_key("alt+u"));
+        QVERIFY(x_key("Return"));
+        QTRY_VERIFY(s->registry.state(FormId::AlertSystem) == FormState::Visible);
+        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::Hidden);
+    }
+
+    void enterOnTheFocusedCancelAndEscapeEndTheApplication_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("escape") << QStringList{"Escape"};
+        QTest::newRow("enter on cancel") << QStringList{"shift+Tab", "Return"};
+        QTest::newRow("space on cancel") << QStringList{"shift+Tab", "space"};
+    }
+
+    void enterOnTheFocusedCancelAndEscapeEndTheApplication()
+    {
+        QFETCH(QStringList, keys);
+        QVERIFY(open_login());
+        for (const QString& k : keys)
+            QVERIFY(x_key(k));
+        QTRY_VERIFY(s->registry.ended());
+        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::NotLoaded);
+    }
+
+    void aWrongPasswordShowsTheBoxThenSelectsTheField_data()
+    {
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("enter") << "Return";
+        QTest::newRow("escape") << "Escape";
+        QTest::newRow("space") << "space";
+    }
+
+    void aWrongPasswordShowsTheBoxThenSelectsTheField()
+    {
+        QFETCH(QString, dismiss);
+        QVERIFY(open_login());
+        QVERIFY(x_type("ops"));
+        QVERIFY(x_key("alt+p"));
+        QVERIFY(x_type("Quill"));
+        // The box runs its own loop; look at it from a timer inside that loop.
+        bool seen = false;
+        bool login_blocked = false;
+        QString text, title;
+        QTimer::singleShot(300, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            seen = box != nullptr;
+            if (box) {
+                text = box->text();
+                title = box->windowTitle();
+                QCOMPARE(box->icon(), QMessageBox::NoIcon);
+                QCOMPARE(box->buttons().size(), 1);
+                login_blocked = !s->window(FormId::frmLogin)->isEnabled() ||
+                                QApplication::activeModalWidget() != s->window(FormId::frmLogin);
+                // A click on the login's Cancel must not get through.
+                x_click(s->control(FormId::frmLogin, "cmdCancel"));
+                x_key(dismiss);
+            }
+        });
+        QVERIFY(x_key("Return"));
+        QTRY_VERIFY(seen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(text, QString("Invalid Password, try again!"));
+        QCOMPARE(title, QString("Login"));
+        QVERIFY(login_blocked);
+        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::Visible);
+        QCOMPARE(field("txtUserName")->text(), QString("ops"));
+        QTRY_COMPARE(focused_name(), QString("txtPassword"));
+        QCOMPARE(field("txtPassword")->selectedText(), QString("Quill"));
+        QVERIFY(x_type("quill"));
+        QTRY_COMPARE(field("txtPassword")->text(), QString("quill"));
+    }
+
+    void focusComesBackWhereItWasAfterHideAndShow()
+    {
+        s = std::make_unique<GuiSession>();
+        QVERIFY(s->open(FormId::AlertSystem));
+        qt::FormWindow* w = s->open(FormId::frmProbes);
+        QVERIFY(w && QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(focused_name(), QString("Text1"));
+        QVERIFY(x_key("Tab"));
+        QTRY_COMPARE(focused_name(), QString("Text2"));
+        s->registry.hide(FormId::frmProbes);
+        QTRY_VERIFY(!w->isVisible());
+        s->registry.show(FormId::frmProbes);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(focused_name(), QString("Text2"));
+    }
+
+    void enterClicksTheFocusedButtonElseTheDefault()
+    {
+        s = std::make_unique<GuiSession>();
+        QVERIFY(s->open(FormId::AlertSystem));
+        qt::FormWindow* q = s->open(FormId::frmExitQues);
+        QVERIFY(q && QTest::qWaitForWindowActive(q));
+        QTRY_COMPARE(focused_name(), QString("Command1"));
+        QVERIFY(x_key("Tab"));
+        QTRY_COMPARE(focused_name(), QString("frmExitQues"));
+        QVERIFY(x_key("Escape")); // no Cancel button: nothing happens
+        QVERIFY(s->registry.state(FormId::frmExitQues) == FormState::Visible);
+        QVERIFY(x_key("Return")); // "No"
+        QTRY_VERIFY(s->registry.state(FormId::frmExitQues) == FormState::NotLoaded);
+        QVERIFY(!s->registry.ended());
+    }
+};
+
+QTEST_MAIN(LoginKeys)
+#include "login_keys_test.moc"

@@ -1,0 +1,193 @@
+// Every window and control as its description places it, on a real X
+// server with a window manager.
+
+#include "gui_session.hpp"
+#include "x_input.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+
+using namespace tarn;
+using namespace tarn::testing;
+
+namespace {
+
+QRect expected_box(const ControlDescription& c, const QWidget* w)
+{
+    if (c.Kind == ControlKind::Line)
+        return QRect(qt::px(c.X1, c.Y1), qt::px(c.X2, c.Y2)).normalized();
+    if (c.Kind == ControlKind::Image)
+        return QRect(qt::px(c.Left, c.Top), static_cast<const QLabel*>(w)->pixmap().deviceIndependentSize().toSize());
+    return qt::px(c.Left, c.Top, c.Width, c.Height);
+}
+
+// Motif hint bits: functions word, minimise and maximise.
+constexpr unsigned kMwmFuncMinimize = 8, kMwmFuncMaximize = 16;
+
+unsigned motif_functions(const QWidget* w)
+{
+    // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, ..."
+    const QString line = x_property(w, "_MOTIF_WM_HINTS");
+    const QStringList words = line.section('=', 1).split(',', Qt::SkipEmptyParts);
+    return words.size() > 1 ? words[1].trimmed().toUInt(nullptr, 16) : 0xFFFFFFFFu;
+}
+
+} // namespace
+
+class WindowGeometry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qt::install_look(); }
+
+    void everyWindowMatchesItsDescription_data()
+    {
+        QTest::addColumn<int>("form");
+        for (std::size_t i = 0; i < kFormCount; ++i)
+            QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
+    }
+
+    void everyWindowMatchesItsDescription()
+    {
+        QFETCH(int, form);
+        const auto id = static_cast<FormId>(form);
+        const FormDescription& d = forms::description(id);
+        GuiSession s;
+        qt::FormWindow* w = s.open(id);
+        QVERIFY(w);
+
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(d.Caption.data(), d.Caption.size()));
+        const QSize client(qt::px(d.ClientWidth), qt::px(d.ClientHeight));
+        QCOMPARE(w->size(), client);
+        if (d.StartUpPosition == StartUpPlacement::Manual) {
+            QTRY_COMPARE(w->geometry().topLeft(), qt::px(d.ClientLeft, d.ClientTop));
+        } else {
+            const QRect screen = w->screen()->geometry();
+            QTRY_VERIFY2((w->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
+                         "a centred window's frame sits in the middle of the screen");
+        }
+        if (d.BorderStyle == FormBorderStyle::FixedDialog) {
+            QCOMPARE(w->minimumSize(), client);
+            QCOMPARE(w->maximumSize(), client);
+        } else {
+            QVERIFY(w->maximumSize().width() > client.width());
+        }
+
+        const unsigned functions = motif_functions(w);
+        QVERIFY2(!(functions & kMwmFuncMaximize), "no window offers a maximise box");
+        QCOMPARE(bool(functions & kMwmFuncMinimize), d.MinButton);
+        QCOMPARE(x_property(w, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"), !d.ShowInTaskbar);
+
+        for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
+            const ControlDescription& c = d.Controls[i];
+            QWidget* cw = w->control(i);
+            QVERIFY(cw);
+            const QString where = QStringLiteral("%1 control %2").arg(form).arg(QString::fromUtf8(c.Name.data(), c.Name.size()));
+            QVERIFY2(cw->geometry() == expected_box(c, cw), qPrintable(where));
+            // Children of a panel sit inside its border.
+            QWidget* container = c.Container.empty() ? w : w->control(find_control(d, c.Container));
+            QVERIFY2(c.Container.empty() ? cw->parentWidget() == w : cw->parentWidget()->parentWidget() == container,
+                     qPrintable(where));
+            if (!c.Container.empty())
+                QCOMPARE(cw->parentWidget()->geometry(), static_cast<QFrame*>(container)->contentsRect());
+        }
+    }
+
+    // Earlier in the list is drawn above later.
+    void stackingFollowsTheListOrder()
+    {
+        for (const FormDescription* d : forms::all()) {
+            GuiSession s;
+            s.registry.hide(d->Name); // realised, never shown
+            qt::FormWindow* w = s.window(d->Name);
+            for (ControlIndex i = 0; i < d->Controls.size(); ++i) {
+                for (ControlIndex j = i + 1; j < d->Controls.size(); ++j) {
+                    QWidget* a = w->control(i);
+                    QWidget* b = w->control(j);
+                    if (a->parentWidget() != b->parentWidget())
+                        continue;
+                    const auto& siblings = a->parentWidget()->children();
+                    QVERIFY2(siblings.indexOf(a) > siblings.indexOf(b), qPrintable(a->objectName() + " below " + b->objectName()));
+                }
+            }
+        }
+    }
+
+    void resizingMovesNoControl()
+    {
+        GuiSession s;
+        qt::FormWindow* w = s.open(FormId::AlertSystem);
+        QVERIFY(w);
+        std::vector<QRect> before;
+        for (ControlIndex i = 0; i < w->description().Controls.size(); ++i)
+            before.push_back(w->control(i)->geometry());
+        const QSize bigger = w->size() + QSize(120, 90);
+        w->resize(bigger);
+        QTRY_COMPARE(w->size(), bigger);
+        for (ControlIndex i = 0; i < before.size(); ++i)
+            QCOMPARE(w->control(i)->geometry(), before[i]);
+    }
+
+    void clicksOnControlsWithoutReactionsDoNothing()
+    {
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        QVERIFY(console);
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        QVERIFY(x_click(s.control(FormId::AlertSystem, "heading")));
+        QVERIFY(x_click(console->mapToGlobal(QPoint(60, 100)))); // the picture's white space
+        QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56))));  // the frame's top line
+        QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200))));  // the frame's left line
+        QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30))));  // the form itself
+        QCOMPARE(s.tap.clicks.size(), 0u);
+        QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
+    }
+
+    void theCloseBoxGivesExactlyOneCloseRequest()
+    {
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        qt::FormWindow* w = s.open(FormId::frmDeamon);
+        QVERIFY(console && w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(x_click_close_box(w));
+        QTRY_COMPARE(s.tap.closes.size(), 1u);
+        QTest::qWait(200);
+        QCOMPARE(s.tap.closes.size(), 1u);
+        QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
+        QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
+    }
+
+    void theConsoleLinksOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("Deamon") << "Deamon" << int(FormId::frmDeamon);
+        QTest::newRow("Acks") << "Acks" << int(FormId::frmAcks);
+        QTest::newRow("Rules") << "Rules" << int(FormId::frmRules);
+        QTest::newRow("Escalation") << "Escalation" << int(FormId::frmEscalation);
+        QTest::newRow("Alert") << "Alert" << int(FormId::frmAlert);
+        QTest::newRow("Traceroute") << "Traceroute" << int(FormId::frmTraceroute);
+        QTest::newRow("Probes") << "Probes" << int(FormId::frmProbes);
+    }
+
+    void theConsoleLinksOpenTheirWindows()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, opens);
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        QVERIFY(console);
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        QWidget* label = s.control(FormId::AlertSystem, link.toStdString());
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        // Anywhere in the box, not only on the text.
+        QVERIFY(x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))));
+        QTRY_VERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
+        QTRY_VERIFY(s.window(static_cast<FormId>(opens))->isActiveWindow());
+    }
+};
+
+QTEST_MAIN(WindowGeometry)
+#include "window_geometry_test.moc"

@@ -1,0 +1,919 @@
+// The attack review windows: the alert table, the three message windows, the
+// three detail windows and the rule-stored notice.
+
+#include "recording/session.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tarn::testing {
+namespace {
+
+using K = RecordingHost::CallKind;
+using enum FormId;
+using enum FormState;
+
+constexpr std::array<FormId, 8> kAttackForms = {frmAlert,   frmMessage0, frmMessage1, frmMessage2,
+                                                frmDetail0, frmDetail1,  frmDetail2,  frmStore};
+
+struct Attack {
+    int n;
+    FormId message;
+    FormId detail;
+    const char* message_link; // in frmAlert
+    const char* detail_link;  // in frmAlert
+    const char* subject;      // the subject label in frmAlert
+};
+
+constexpr std::array<Attack, 3> kAttacks = {{
+    {0, frmMessage0, frmDetail0, "Message0", "Detail0", "Label6"},
+    {1, frmMessage1, frmDetail1, "Message1", "Detail1", "Label7"},
+    {2, frmMessage2, frmDetail2, "Message2", "Detail2", "Label8"},
+}};
+
+std::string attack_name(int n) { return "attack" + std::to_string(n); }
+
+void PrintTo(const Attack& a, std::ostream* os) { *os << attack_name(a.n); }
+
+const ControlDescription& at(FormId form, std::string_view name, int index = kNoIndex)
+{
+    const ControlIndex i = control(form, name, index);
+    if (i == kNoControl)
+        throw std::out_of_range(std::string(name_of(form)) + " has no " + std::string(name) + "(" +
+                                std::to_string(index) + ")");
+    return forms::description(form).Controls[i];
+}
+
+std::string caption_of(FormId form, std::string_view name, int index = kNoIndex)
+{
+    return std::string(at(form, name, index).Caption);
+}
+
+std::vector<EventAction> steps(Reaction r) { return {r.begin(), r.end()}; }
+
+using States = std::array<FormState, kFormCount>;
+
+States states(const Session& s)
+{
+    States out{};
+    for (std::size_t i = 0; i < kFormCount; ++i)
+        out[i] = s.state(static_cast<FormId>(i));
+    return out;
+}
+
+void expect_states(const States& actual, const States& expected)
+{
+    for (std::size_t i = 0; i < kFormCount; ++i)
+        EXPECT_EQ(actual[i], expected[i]) << name_of(static_cast<FormId>(i));
+}
+
+std::size_t realised(const Session& s, FormId form)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(s.host.calls_of(K::Realise),
+                                                          [&](const auto& c) { return c.form == form; }));
+}
+
+// The operator's way in: console link, then the alert window's links.
+void open_alert(Session& s) { ASSERT_TRUE(s.host.click(AlertSystem, "Alert")); }
+
+void open_detail(Session& s, const Attack& a)
+{
+    if (!s.visible(frmAlert))
+        open_alert(s);
+    ASSERT_TRUE(s.host.click(frmAlert, a.detail_link));
+    ASSERT_TRUE(s.visible(a.detail));
+}
+
+void open_message(Session& s, const Attack& a)
+{
+    if (!s.visible(frmAlert))
+        open_alert(s);
+    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    ASSERT_TRUE(s.visible(a.message));
+}
+
+// ------------------------------------------------------------------ reactions
+
+struct ReactionCase {
+    std::string name;
+    FormId form;
+    const char* control;
+    std::vector<EventAction> steps;
+    std::vector<std::pair<FormId, FormState>> changes; // every other form keeps its state
+    std::optional<FormId> active{};                    // the window left in front
+};
+
+std::vector<ReactionCase> reaction_cases()
+{
+    std::vector<ReactionCase> out = {
+        {"alert_Close", frmAlert, "AlertClose", {Hide(frmAlert)}, {{frmAlert, Hidden}}},
+        {"store_OK", frmStore, "Command1", {Hide(frmStore)}, {{frmStore, Hidden}}},
+    };
+    for (const Attack& a : kAttacks) {
+        const std::string n = std::to_string(a.n);
+        out.push_back({"alert_Message" + n, frmAlert, a.message_link, {Show(a.message)},
+                       {{a.message, Visible}}, a.message});
+        out.push_back({"alert_Detail" + n, frmAlert, a.detail_link, {Show(a.detail)}, {{a.detail, Visible}},
+                       a.detail});
+        out.push_back({"message" + n + "_Details", a.message, "Command1", {Show(a.detail)},
+                       {{a.detail, Visible}}, a.detail});
+        out.push_back({"message" + n + "_Cancel", a.message, "Command2", {Hide(a.message)},
+                       {{a.message, Hidden}}});
+        out.push_back({"detail" + n + "_ViewMessage", a.detail, "Command3", {Show(a.message)},
+                       {{a.message, Visible}}, a.message});
+        out.push_back({"detail" + n + "_Store", a.detail, "Command1",
+                       {Show(frmStore), Unload(a.detail), Hide(a.message)},
+                       {{frmStore, Visible}, {a.detail, NotLoaded}, {a.message, Hidden}}, frmStore});
+        out.push_back({"detail" + n + "_Cancel", a.detail, "Command2", {Unload(a.detail)},
+                       {{a.detail, NotLoaded}}});
+    }
+    return out;
+}
+
+void PrintTo(const ReactionCase& c, std::ostream* os) { *os << c.name; }
+
+class AttackReaction : public ::testing::TestWithParam<ReactionCase> {};
+
+TEST_P(AttackReaction, IsBoundInOrderAndChangesOnlyItsForms)
+{
+    const ReactionCase& c = GetParam();
+    EXPECT_EQ(steps(at(c.form, c.control).Click), c.steps);
+
+    Session s;
+    s.log_in();
+    open_alert(s);
+    s.registry.show(c.form);
+    States expected = states(s);
+    for (const auto& [form, state] : c.changes)
+        expected[slot(form)] = state;
+
+    ASSERT_TRUE(s.host.click(c.form, c.control));
+    expect_states(states(s), expected);
+    if (c.active) {
+        EXPECT_EQ(s.host.active(), *c.active);
+    }
+    EXPECT_FALSE(s.registry.ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButtonAndLink, AttackReaction, ::testing::ValuesIn(reaction_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The table above is the whole of the behaviour: no other control of the
+// eight windows has a reaction.
+TEST(AttackReactions, OnlyTheListedControlsReact)
+{
+    std::set<std::pair<FormId, std::string>> listed;
+    for (const ReactionCase& c : reaction_cases())
+        listed.emplace(c.form, c.control);
+    std::set<std::pair<FormId, std::string>> bound;
+    for (const FormId f : kAttackForms)
+        for (const ControlDescription& c : forms::description(f).Controls)
+            if (!c.Click.empty()) {
+                EXPECT_EQ(c.Index, kNoIndex) << name_of(f) << " " << c.Name;
+                bound.emplace(f, std::string(c.Name));
+            }
+    EXPECT_EQ(bound, listed);
+}
+
+TEST(AttackReactions, ClickingAnythingElseDoesNothing)
+{
+    for (const FormId f : kAttackForms) {
+        SCOPED_TRACE(name_of(f));
+        Session s;
+        s.log_in();
+        s.registry.show(f);
+        const FormDescription& d = forms::description(f);
+        for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
+            if (!d.Controls[i].Click.empty())
+                continue;
+            const States before = states(s);
+            s.host.clear_calls();
+            ASSERT_TRUE(s.host.click(f, i)) << d.Controls[i].Name;
+            EXPECT_TRUE(s.host.calls().empty()) << d.Controls[i].Name;
+            expect_states(states(s), before);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ the road
+
+TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
+{
+    Session s;
+    s.log_in();
+    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    ASSERT_TRUE(s.visible(frmAlert));
+    EXPECT_EQ(caption_of(frmAlert, "Detail2"), "534");
+    ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
+    ASSERT_TRUE(s.visible(frmDetail2));
+    EXPECT_EQ(s.state(frmMessage2), NotLoaded);
+
+    ASSERT_TRUE(s.host.tick(frmDetail2, "Check1", true));
+    ASSERT_TRUE(s.host.type(frmDetail2, "Text1", "body contains \"adult\""));
+    s.host.clear_calls();
+    ASSERT_TRUE(s.host.click(frmDetail2, "Command1"));
+
+    const ControlIndex ok = control(frmStore, "Command1");
+    const std::vector<RecordingHost::Call> expected = {
+        {.kind = K::Realise, .form = frmStore},
+        {.kind = K::Show, .form = frmStore},
+        {.kind = K::RaiseAndActivate, .form = frmStore},
+        {.kind = K::SetFocus, .form = frmStore, .control = ok},
+        {.kind = K::Destroy, .form = frmDetail2},
+        {.kind = K::Realise, .form = frmMessage2},
+    };
+    EXPECT_EQ(s.host.calls(), expected);
+    EXPECT_TRUE(s.visible(frmStore));
+    EXPECT_EQ(s.state(frmDetail2), NotLoaded);
+    EXPECT_EQ(s.state(frmMessage2), Hidden) << "hidden although it was never opened";
+    ASSERT_NE(s.host.window(frmMessage2), nullptr);
+    EXPECT_FALSE(s.host.window(frmMessage2)->visible);
+    EXPECT_EQ(s.host.active(), frmStore);
+
+    ASSERT_TRUE(s.host.click(frmStore, "Command1"));
+    EXPECT_EQ(s.state(frmStore), Hidden);
+    EXPECT_TRUE(s.visible(frmAlert));
+    EXPECT_FALSE(s.registry.ended());
+
+    // The same attack again: a fresh window that still has no rule.
+    ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
+    EXPECT_EQ(s.host.text_of(frmDetail2, "Text1"), "");
+    EXPECT_FALSE(s.host.checked(frmDetail2, "Check1"));
+    EXPECT_EQ(caption_of(frmDetail2, "Label6"), "No Rule in Archive.");
+}
+
+// ------------------------------------------------------------------ what a detail window keeps
+
+enum class Leave { ViewMessage, Cancel, Store, CloseBox };
+
+struct LeaveCase {
+    const char* name;
+    Leave how;
+    bool kept;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class DetailEntries : public ::testing::TestWithParam<std::tuple<Attack, LeaveCase>> {};
+
+TEST_P(DetailEntries, SurviveOnlyWhileTheWindowStaysOpen)
+{
+    const auto& [a, c] = GetParam();
+    Session s;
+    s.log_in();
+    open_detail(s, a);
+    ASSERT_TRUE(s.host.type(a.detail, "Text1", "subject ends with !!!"));
+    ASSERT_TRUE(s.host.tick(a.detail, "Check1", true));
+    ASSERT_TRUE(s.host.tick(a.detail, "Check3", true));
+
+    switch (c.how) {
+    case Leave::ViewMessage: ASSERT_TRUE(s.host.click(a.detail, "Command3")); break;
+    case Leave::Cancel: ASSERT_TRUE(s.host.click(a.detail, "Command2")); break;
+    case Leave::Store: ASSERT_TRUE(s.host.click(a.detail, "Command1")); break;
+    case Leave::CloseBox: ASSERT_TRUE(s.host.close(a.detail)); break;
+    }
+
+    if (c.kept) {
+        // Back through the message window's "Details": the same window, raised.
+        ASSERT_TRUE(s.host.click(a.message, "Command1"));
+        EXPECT_EQ(realised(s, a.detail), 1u);
+    } else {
+        EXPECT_EQ(s.state(a.detail), NotLoaded);
+        ASSERT_TRUE(s.host.click(frmAlert, a.detail_link));
+        EXPECT_EQ(realised(s, a.detail), 2u);
+    }
+    ASSERT_TRUE(s.visible(a.detail));
+    EXPECT_EQ(s.host.text_of(a.detail, "Text1"), c.kept ? "subject ends with !!!" : "");
+    EXPECT_EQ(s.host.checked(a.detail, "Check1"), c.kept);
+    EXPECT_FALSE(s.host.checked(a.detail, "Check2"));
+    EXPECT_EQ(s.host.checked(a.detail, "Check3"), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWayOut, DetailEntries,
+    ::testing::Combine(::testing::ValuesIn(kAttacks),
+                       ::testing::Values(LeaveCase{"ViewMessage", Leave::ViewMessage, true},
+                                         LeaveCase{"Cancel", Leave::Cancel, false},
+                                         LeaveCase{"Store", Leave::Store, false},
+                                         LeaveCase{"CloseBox", Leave::CloseBox, false})),
+    [](const auto& info) {
+        return attack_name(std::get<0>(info.param).n) + "_" + std::get<1>(info.param).name;
+    });
+
+// ------------------------------------------------------------------ the notice
+
+TEST(StoreNotice, StoresFromDifferentAttacksShareOneNotice)
+{
+    for (const bool ok_between : {false, true}) {
+        SCOPED_TRACE(ok_between ? "OK between the two" : "two in a row");
+        Session s;
+        s.log_in();
+        open_detail(s, kAttacks[0]);
+        open_detail(s, kAttacks[2]);
+        ASSERT_TRUE(s.host.click(frmDetail0, "Command1"));
+        if (ok_between) {
+            ASSERT_TRUE(s.host.click(frmStore, "Command1"));
+            ASSERT_EQ(s.state(frmStore), Hidden);
+        }
+        ASSERT_TRUE(s.host.click(frmDetail2, "Command1"));
+        EXPECT_EQ(realised(s, frmStore), 1u);
+        EXPECT_TRUE(s.visible(frmStore));
+        EXPECT_EQ(s.host.active(), frmStore);
+        EXPECT_EQ(s.state(frmDetail0), NotLoaded);
+        EXPECT_EQ(s.state(frmDetail2), NotLoaded);
+        EXPECT_EQ(s.state(frmMessage0), Hidden);
+        EXPECT_EQ(s.state(frmMessage2), Hidden);
+    }
+}
+
+class StoreFromOneAttack : public ::testing::TestWithParam<Attack> {};
+
+TEST_P(StoreFromOneAttack, ClosesItsMessageAndLeavesTheOtherAttacksAlone)
+{
+    const Attack& stored = GetParam();
+    Session s;
+    s.log_in();
+    for (const Attack& a : kAttacks) {
+        open_message(s, a);
+        open_detail(s, a);
+        ASSERT_TRUE(s.host.type(a.detail, "Text1", "rule " + std::to_string(a.n)));
+        ASSERT_TRUE(s.host.tick(a.detail, "Check2", true));
+    }
+    ASSERT_TRUE(s.host.click(stored.detail, "Command1"));
+
+    for (const Attack& a : kAttacks) {
+        SCOPED_TRACE(attack_name(a.n));
+        if (a.n == stored.n) {
+            EXPECT_EQ(s.state(a.detail), NotLoaded);
+            EXPECT_EQ(s.state(a.message), Hidden) << "an open message window is closed as well";
+            continue;
+        }
+        EXPECT_TRUE(s.visible(a.message));
+        EXPECT_TRUE(s.visible(a.detail));
+        EXPECT_EQ(s.host.text_of(a.detail, "Text1"), "rule " + std::to_string(a.n));
+        EXPECT_TRUE(s.host.checked(a.detail, "Check2"));
+        EXPECT_EQ(realised(s, a.detail), 1u);
+    }
+    EXPECT_TRUE(s.visible(frmAlert));
+    EXPECT_TRUE(s.visible(frmStore));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAttack, StoreFromOneAttack, ::testing::ValuesIn(kAttacks),
+                         [](const auto& info) { return attack_name(info.param.n); });
+
+// ------------------------------------------------------------------ messages and details together
+
+class AttackPair : public ::testing::TestWithParam<Attack> {};
+
+TEST_P(AttackPair, DetailsOpensTheSameAttacksDetailsAndKeepsTheMessage)
+{
+    const Attack& a = GetParam();
+    Session s;
+    s.log_in();
+    open_message(s, a);
+    ASSERT_TRUE(s.host.click(a.message, "Command1"));
+    EXPECT_TRUE(s.visible(a.message));
+    EXPECT_TRUE(s.visible(a.detail));
+    EXPECT_EQ(s.host.active(), a.detail);
+    for (const Attack& other : kAttacks)
+        if (other.n != a.n) {
+            EXPECT_EQ(s.state(other.detail), NotLoaded) << attack_name(other.n);
+        }
+
+    // Again, with the message in front: the detail window is only raised.
+    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    EXPECT_EQ(s.host.active(), a.message);
+    s.host.clear_calls();
+    ASSERT_TRUE(s.host.click(a.message, "Command1"));
+    EXPECT_EQ(s.host.calls(), (std::vector<RecordingHost::Call>{{.kind = K::RaiseAndActivate, .form = a.detail}}));
+}
+
+TEST_P(AttackPair, TheMessageFromTheAlertAndFromTheDetailsIsOneWindow)
+{
+    const Attack& a = GetParam();
+    for (const bool alert_first : {true, false}) {
+        SCOPED_TRACE(alert_first ? "alert first" : "details first");
+        Session s;
+        s.log_in();
+        open_alert(s);
+        if (alert_first) {
+            ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+            open_detail(s, a);
+            ASSERT_TRUE(s.host.click(a.detail, "Command3"));
+        } else {
+            open_detail(s, a);
+            ASSERT_TRUE(s.host.click(a.detail, "Command3"));
+            ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+        }
+        EXPECT_TRUE(s.visible(a.message));
+        EXPECT_TRUE(s.visible(a.detail));
+        EXPECT_EQ(realised(s, a.message), 1u);
+        EXPECT_EQ(s.host.active(), a.message);
+    }
+}
+
+TEST_P(AttackPair, CancelHidesTheMessageAndItComesBackWithoutReloading)
+{
+    const Attack& a = GetParam();
+    Session s;
+    s.log_in();
+    open_message(s, a);
+    ASSERT_TRUE(s.host.click(a.message, "Command2"));
+    EXPECT_EQ(s.state(a.message), Hidden);
+    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    EXPECT_TRUE(s.visible(a.message));
+    EXPECT_EQ(realised(s, a.message), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAttack, AttackPair, ::testing::ValuesIn(kAttacks),
+                         [](const auto& info) { return attack_name(info.param.n); });
+
+TEST(AlertWindow, ClosingItLeavesWhatItOpenedAndReopeningRebuildsIt)
+{
+    Session s;
+    s.log_in();
+    for (const Attack& a : kAttacks)
+        open_message(s, a);
+    open_detail(s, kAttacks[1]);
+
+    ASSERT_TRUE(s.host.click(frmAlert, "AlertClose"));
+    EXPECT_EQ(s.state(frmAlert), Hidden);
+    for (const Attack& a : kAttacks)
+        EXPECT_TRUE(s.visible(a.message)) << attack_name(a.n);
+    EXPECT_TRUE(s.visible(frmDetail1));
+    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    EXPECT_EQ(realised(s, frmAlert), 1u) << "\"Close\" only hides it";
+
+    ASSERT_TRUE(s.host.close(frmAlert));
+    EXPECT_EQ(s.state(frmAlert), NotLoaded);
+    EXPECT_TRUE(s.visible(frmDetail1));
+    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    EXPECT_EQ(realised(s, frmAlert), 2u);
+    EXPECT_EQ(s.host.window(frmAlert)->focus, control(frmAlert, "AlertClose"));
+}
+
+// ------------------------------------------------------------------ focus
+
+struct TabStop {
+    const char* name;
+    int index;
+    int tab;
+};
+
+struct FocusCase {
+    FormId form;
+    std::vector<TabStop> order; // every control with a TabIndex, in that order
+    const char* first;          // where the focus lands on the first display
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << name_of(c.form); }
+
+class AttackFocus : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(AttackFocus, TabIndicesAsLaidOutAndFocusStartsOnTheFirstFocusable)
+{
+    const FocusCase& c = GetParam();
+    std::vector<std::tuple<std::string, int, int>> actual;
+    for (const ControlDescription& d : forms::description(c.form).Controls)
+        if (d.TabIndex != kNoTabIndex)
+            actual.emplace_back(std::string(d.Name), d.Index, d.TabIndex);
+    std::ranges::sort(actual, {}, [](const auto& t) { return std::get<2>(t); });
+    std::vector<std::tuple<std::string, int, int>> expected;
+    for (const TabStop& t : c.order)
+        expected.emplace_back(t.name, t.index, t.tab);
+    EXPECT_EQ(actual, expected);
+
+    Session s;
+    s.log_in();
+    s.registry.show(c.form);
+    ASSERT_NE(s.host.window(c.form), nullptr);
+    EXPECT_EQ(s.host.window(c.form)->focus, control(c.form, c.first));
+}
+
+constexpr int N = kNoIndex;
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWindow, AttackFocus,
+    ::testing::Values(
+        FocusCase{frmAlert,
+                  {{"AlertClose", N, 0},
+                   {"Label1", N, 1},
+                   {"Label2", N, 2},
+                   {"Label3", N, 3},
+                   {"Label4", N, 4},
+                   {"Picture1", N, 6}},
+                  "AlertClose"},
+        FocusCase{frmMessage0, {{"Picture1", N, 0}, {"Command1", N, 1}, {"Command2", N, 2}}, "Picture1"},
+        FocusCase{frmMessage1, {{"Command1", N, 0}, {"Command2", N, 1}, {"Picture1", N, 2}}, "Command1"},
+        FocusCase{frmMessage2, {{"Command1", N, 0}, {"Command2", N, 1}, {"Picture1", N, 2}}, "Command1"},
+        FocusCase{frmDetail0,
+                  {{"Picture1", N, 0},
+                   {"Text1", N, 1},
+                   {"Command1", N, 2},
+                   {"Command2", N, 3},
+                   {"Check1", N, 4},
+                   {"Check2", N, 5},
+                   {"Check3", N, 6},
+                   {"Command3", N, 14}},
+                  "Picture1"},
+        FocusCase{frmDetail1,
+                  {{"Text1", N, 0},
+                   {"Picture1", N, 1},
+                   {"Check1", N, 2},
+                   {"Check2", N, 3},
+                   {"Check3", N, 4},
+                   {"Command1", N, 6},
+                   {"Command2", N, 7},
+                   {"Command3", N, 14}},
+                  "Text1"},
+        FocusCase{frmDetail2,
+                  {{"Picture1", N, 0},
+                   {"Command1", N, 1},
+                   {"Command2", N, 2},
+                   {"Text1", N, 3},
+                   {"Check1", N, 4},
+                   {"Check2", N, 5},
+                   {"Check3", N, 6},
+                   {"Command3", N, 14}},
+                  "Picture1"},
+        FocusCase{frmStore, {{"Label1", N, 0}, {"Command1", N, 1}}, "Command1"}),
+    [](const auto& info) { return std::string(name_of(info.param.form)); });
+
+// ------------------------------------------------------------------ descriptions
+
+struct FormRecord {
+    FormId form;
+    const char* caption;
+    int left, top, width, height;
+    bool min_button;
+    StartUpPlacement placement;
+};
+
+void PrintTo(const FormRecord& c, std::ostream* os) { *os << name_of(c.form); }
+
+class AttackFormRecord : public ::testing::TestWithParam<FormRecord> {};
+
+TEST_P(AttackFormRecord, CaptionPlaceAndFrame)
+{
+    const FormRecord& r = GetParam();
+    const FormDescription& d = forms::description(r.form);
+    EXPECT_EQ(d.Name, r.form);
+    EXPECT_EQ(d.Caption, r.caption);
+    EXPECT_EQ(d.ClientLeft, Twips{r.left});
+    EXPECT_EQ(d.ClientTop, Twips{r.top});
+    EXPECT_EQ(d.ClientWidth, Twips{r.width});
+    EXPECT_EQ(d.ClientHeight, Twips{r.height});
+    EXPECT_EQ(d.BorderStyle, FormBorderStyle::Sizable);
+    EXPECT_FALSE(d.MaxButton);
+    EXPECT_EQ(d.MinButton, r.min_button);
+    EXPECT_TRUE(d.ShowInTaskbar);
+    EXPECT_EQ(d.StartUpPosition, r.placement);
+    EXPECT_TRUE(d.CloseBox.empty()) << "the close box unloads the window itself";
+}
+
+constexpr auto M = StartUpPlacement::Manual;
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWindow, AttackFormRecord,
+    ::testing::Values(FormRecord{frmAlert, "Alert Window", 180, 6660, 8160, 4035, true, M},
+                      FormRecord{frmMessage0, "Attack 1000000", 8820, 5745, 6390, 3915, true, M},
+                      FormRecord{frmMessage1, "Attack 1000001", 8805, 6315, 6390, 3915, true, M},
+                      FormRecord{frmMessage2, "Attack 1000002", 8805, 6825, 6390, 3885, true, M},
+                      FormRecord{frmDetail0, "Spam Details for Attack 1000000", 8595, 420, 6330, 4755, true, M},
+                      FormRecord{frmDetail1, "Spam Details for Attack 1000001", 8595, 420, 6330, 4785, true, M},
+                      FormRecord{frmDetail2, "Spam Details for Attack 1000002", 8595, 420, 6360, 4695, true, M},
+                      FormRecord{frmStore, "Rule Stored", 5640, 4605, 3510, 1125, false,
+                                 StartUpPlacement::CenterScreen}),
+    [](const auto& info) { return std::string(name_of(info.param.form)); });
+
+// The look rules that hold across all eight windows.
+TEST(AttackLook, PanelsLinksAndLinesFollowTheHouseRules)
+{
+    for (const FormId f : kAttackForms) {
+        SCOPED_TRACE(name_of(f));
+        for (const ControlDescription& c : forms::description(f).Controls) {
+            SCOPED_TRACE(std::string(c.Name) + "(" + std::to_string(c.Index) + ")");
+            const bool in_panel = !c.Container.empty();
+            if (in_panel) {
+                EXPECT_EQ(c.Container, "Picture1");
+                EXPECT_EQ(c.TabIndex, kNoTabIndex);
+            }
+            EXPECT_FALSE(c.Default);
+            EXPECT_FALSE(c.Cancel);
+            switch (c.Kind) {
+            case ControlKind::Label:
+                EXPECT_EQ(c.BackStyle, in_panel ? LabelBackStyle::Transparent : LabelBackStyle::Opaque);
+                EXPECT_FALSE(c.BackColor.has_value());
+                if (is_link(c)) {
+                    EXPECT_EQ(c.ForeColor, SystemColour::Highlight);
+                    ASSERT_TRUE(c.Font.has_value());
+                    EXPECT_EQ(c.Font->points, 8.25);
+                    EXPECT_TRUE(c.Font->underline);
+                } else {
+                    EXPECT_FALSE(c.ForeColor.has_value());
+                    EXPECT_EQ(c.Font.has_value(), f == frmStore);
+                }
+                break;
+            case ControlKind::Line:
+                EXPECT_TRUE(in_panel);
+                EXPECT_EQ(c.Left, Twips{});
+                EXPECT_EQ(c.Top, Twips{});
+                EXPECT_EQ(c.Width, Twips{});
+                EXPECT_EQ(c.Height, Twips{});
+                break;
+            case ControlKind::PictureBox:
+                EXPECT_FALSE(in_panel);
+                EXPECT_EQ(c.BackColor, f == frmDetail2 ? SystemColour::CaptionText : SystemColour::HighlightText);
+                break;
+            case ControlKind::TextBox:
+                EXPECT_EQ(c.PasswordChar, '\0');
+                EXPECT_TRUE(c.Caption.empty());
+                break;
+            default:
+                EXPECT_FALSE(in_panel);
+                EXPECT_FALSE(c.Font.has_value());
+                break;
+            }
+        }
+    }
+    const ControlDescription& notice = at(frmStore, "Label1");
+    ASSERT_TRUE(notice.Font.has_value());
+    EXPECT_EQ(notice.Font->points, 12.0);
+    EXPECT_FALSE(notice.Font->underline);
+    EXPECT_EQ(notice.Alignment, TextAlignment::Center);
+}
+
+TEST(AlertTable, RowsMatchTheAttacksAndTheRuleColumnIsEmpty)
+{
+    const std::array<std::pair<const char*, const char*>, 3> ids_and_counts = {
+        {{"1000000", "1000"}, {"1000001", "200"}, {"1000002", "534"}}};
+    for (const Attack& a : kAttacks) {
+        SCOPED_TRACE(attack_name(a.n));
+        const auto& link = at(frmAlert, a.message_link);
+        const auto& subject = at(frmAlert, a.subject);
+        const auto& count = at(frmAlert, a.detail_link);
+        EXPECT_EQ(link.Caption, ids_and_counts[a.n].first);
+        EXPECT_EQ(count.Caption, ids_and_counts[a.n].second);
+        EXPECT_EQ(forms::description(a.message).Caption, "Attack " + std::string(link.Caption));
+        EXPECT_EQ(forms::description(a.detail).Caption, "Spam Details for Attack " + std::string(link.Caption));
+        // One row each, 360 twips apart.
+        EXPECT_EQ(link.Top, Twips{120 + 360 * a.n});
+        EXPECT_EQ(subject.Top, link.Top);
+        EXPECT_EQ(count.Top, link.Top);
+        EXPECT_TRUE(is_link(link));
+        EXPECT_TRUE(is_link(count));
+        EXPECT_FALSE(is_link(subject));
+    }
+    EXPECT_EQ(caption_of(frmAlert, "Label4"), "Rule I.D.");
+    // No rule exists yet: nothing but the ruling reaches into the last column,
+    // which starts 6240 twips into the panel.
+    for (const ControlDescription& c : forms::description(frmAlert).Controls)
+        if (c.Container == "Picture1" && c.Kind != ControlKind::Line) {
+            EXPECT_LE((c.Left + c.Width).value, 6240) << c.Name;
+        }
+}
+
+TEST(AttackLook, ButtonCaptions)
+{
+    const std::vector<std::tuple<FormId, std::string, std::string>> expected = {
+        {frmAlert, "AlertClose", "Close"},     {frmMessage0, "Command1", "Details"},
+        {frmMessage0, "Command2", "Cancel"},   {frmMessage1, "Command1", "Details"},
+        {frmMessage1, "Command2", "Cancel"},   {frmMessage2, "Command1", "Details"},
+        {frmMessage2, "Command2", "Cancel"},   {frmDetail0, "Command3", "View Message"},
+        {frmDetail0, "Command1", "Store"},     {frmDetail0, "Command2", "Cancel"},
+        {frmDetail1, "Command3", "View Message"}, {frmDetail1, "Command1", "Store"},
+        {frmDetail1, "Command2", "Cancel"},    {frmDetail2, "Command3", "View Message"},
+        {frmDetail2, "Command1", "Store"},     {frmDetail2, "Command2", "Cancel"},
+        {frmStore, "Command1", "OK"},
+    };
+    std::vector<std::tuple<FormId, std::string, std::string>> actual;
+    for (const FormId f : kAttackForms)
+        for (const ControlDescription& c : forms::description(f).Controls)
+            if (c.Kind == ControlKind::CommandButton)
+                actual.emplace_back(f, std::string(c.Name), std::string(c.Caption));
+    EXPECT_EQ(actual, expected);
+}
+
+// ------------------------------------------------------------------ message texts
+
+bool reserved_domain(std::string_view host)
+{
+    for (std::string_view suffix : {".example", ".example.com", ".example.net", ".example.org"})
+        if (host.ends_with(suffix))
+            return true;
+    return host == "example.com" || host == "example.net" || host == "example.org";
+}
+
+struct Address {
+    std::string mailbox;
+    std::string domain;
+};
+
+// The part after `prefix`, which must be a plain address under a reserved
+// domain.
+Address address_after(std::string_view caption, std::string_view prefix)
+{
+    EXPECT_TRUE(caption.starts_with(prefix)) << caption;
+    const std::string_view rest = caption.substr(std::min(prefix.size(), caption.size()));
+    EXPECT_EQ(rest.find(' '), std::string_view::npos) << caption;
+    const std::size_t at_sign = rest.find('@');
+    EXPECT_NE(at_sign, std::string_view::npos) << caption;
+    EXPECT_EQ(rest.rfind('@'), at_sign) << caption;
+    if (at_sign == std::string_view::npos || at_sign == 0)
+        return {};
+    Address a{std::string(rest.substr(0, at_sign)), std::string(rest.substr(at_sign + 1))};
+    EXPECT_TRUE(reserved_domain(a.domain)) << caption;
+    return a;
+}
+
+// Liberation Sans at 8.25 pt averages about 5.5 pixels a character; a line
+// longer than that estimate would be wrapped and cut off by its label.
+void expect_fits(const ControlDescription& c)
+{
+    const double estimate = std::ceil(static_cast<double>(c.Caption.size()) * 5.5);
+    EXPECT_LE(estimate, c.Width.value / 15) << c.Name << ": \"" << c.Caption << "\"";
+}
+
+struct MessageCase {
+    Attack attack;
+    const char* subject;       // the subject line's control name
+    const char* not_subject;   // the other name, absent from this window
+    const char* pitch;
+    const char* web_prefix;    // before the host name
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << name_of(c.attack.message); }
+
+class MessageText : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageText, LinesInOrderWithTheirPrefixes)
+{
+    const MessageCase& c = GetParam();
+    const FormId f = c.attack.message;
+
+    const std::vector<std::pair<const char*, int>> lines = {{"Label1", 120}, {"Label2", 480}, {c.subject, 840},
+                                                            {"Label3", 1200}, {"Label4", 1560}, {"Label5", 1920},
+                                                            {"Label6", 2280}};
+    int in_panel = 0;
+    for (const ControlDescription& d : forms::description(f).Controls)
+        in_panel += d.Container.empty() ? 0 : 1;
+    EXPECT_EQ(in_panel, static_cast<int>(lines.size()));
+    for (const auto& [name, top] : lines) {
+        const ControlDescription& d = at(f, name);
+        EXPECT_EQ(d.Kind, ControlKind::Label) << name;
+        EXPECT_EQ(d.Container, "Picture1") << name;
+        EXPECT_EQ(d.Left, Twips{120}) << name;
+        EXPECT_EQ(d.Top, Twips{top}) << name;
+        EXPECT_EQ(d.Height, Twips{255}) << name;
+    }
+    EXPECT_EQ(control(f, c.not_subject), kNoControl);
+
+    EXPECT_EQ(caption_of(f, c.subject), "Subject:  " + caption_of(frmAlert, c.attack.subject))
+        << "the subject as the alert window lists it";
+    address_after(at(f, "Label1").Caption, "From: ");
+    address_after(at(f, "Label2").Caption, "To:  ");
+    EXPECT_EQ(caption_of(f, "Label3"), "Hey,");
+    EXPECT_EQ(caption_of(f, "Label4"), c.pitch);
+    EXPECT_EQ(caption_of(f, "Label6"), "Do it Today!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+
+    const std::string_view web = at(f, "Label5").Caption;
+    ASSERT_TRUE(web.starts_with(c.web_prefix)) << web;
+    const std::string_view host = web.substr(std::string_view(c.web_prefix).size());
+    EXPECT_EQ(host.find(' '), std::string_view::npos) << web;
+    EXPECT_EQ(host.find('@'), std::string_view::npos) << web;
+    EXPECT_TRUE(reserved_domain(host)) << web;
+
+    for (const char* chosen : {"Label1", "Label2", "Label5"})
+        expect_fits(at(f, chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMessage, MessageText,
+    ::testing::Values(MessageCase{kAttacks[0], "Label7", "Label8", "Make moeny fast and easy at home", "visit "},
+                      MessageCase{kAttacks[1], "Label8", "Label7",
+                                  "Wanna hear the latest health craze for middle-aged men?", "visit "},
+                      MessageCase{kAttacks[2], "Label8", "Label7",
+                                  "Go here for the best adult entertainment!!!!!!!!!!!!!!!!!!!!!!!!!!!", ""}),
+    [](const auto& info) { return std::string(name_of(info.param.attack.message)); });
+
+TEST(MessageText, SendersShareADomainAndSoDoRecipients)
+{
+    for (const auto& [label, prefix] : {std::pair{"Label1", "From: "}, std::pair{"Label2", "To:  "}}) {
+        SCOPED_TRACE(label);
+        std::set<std::string> mailboxes;
+        std::set<std::string> domains;
+        for (const Attack& a : kAttacks) {
+            const Address address = address_after(at(a.message, label).Caption, prefix);
+            mailboxes.insert(address.mailbox);
+            domains.insert(address.domain);
+        }
+        EXPECT_EQ(mailboxes.size(), 3u);
+        EXPECT_EQ(domains.size(), 1u);
+    }
+}
+
+// ------------------------------------------------------------------ detail windows by role
+
+struct Ref {
+    const char* name;
+    int index = kNoIndex;
+};
+
+struct DetailCase {
+    Attack attack;
+    Ref count, message_id, archive;
+    std::array<Ref, 3> categories;
+    Ref prompt;
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << name_of(c.attack.detail); }
+
+class DetailRoles : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(DetailRoles, NamesCaptionsAndPlacesPerWindow)
+{
+    const DetailCase& c = GetParam();
+    const FormId f = c.attack.detail;
+    auto get = [&](Ref r) -> const ControlDescription& { return at(f, r.name, r.index); };
+
+    for (const Ref r : {c.count, c.message_id, c.archive}) {
+        EXPECT_EQ(get(r).Kind, ControlKind::Label) << r.name;
+        EXPECT_EQ(get(r).Container, "Picture1") << r.name;
+    }
+    EXPECT_EQ(get(c.count).Caption,
+              caption_of(frmAlert, c.attack.detail_link) + " Messages Sent with the same Body.")
+        << "the count as the alert window lists it";
+    const std::string_view id = get(c.message_id).Caption;
+    ASSERT_TRUE(id.starts_with("Message I.D. is ")) << id;
+    EXPECT_EQ(id.size(), std::string_view("Message I.D. is ").size() + 11) << id;
+    EXPECT_EQ(get(c.archive).Caption, "No Rule in Archive.");
+
+    const std::array<const char*, 3> names = {"Adult Oriented", "Home-Based Business", "Health Related"};
+    for (int k = 0; k < 3; ++k) {
+        const std::string box_name = "Check" + std::to_string(k + 1);
+        const ControlDescription& box = at(f, box_name);
+        const ControlDescription& name = get(c.categories[k]);
+        SCOPED_TRACE(box_name);
+        EXPECT_EQ(box.Kind, ControlKind::CheckBox);
+        EXPECT_EQ(box.Caption, box_name);
+        EXPECT_EQ(box.Left, Twips{120});
+        EXPECT_EQ(box.Width, Twips{255});
+        EXPECT_EQ(box.Height, Twips{255});
+        EXPECT_EQ(name.Kind, ControlKind::Label);
+        EXPECT_TRUE(name.Container.empty());
+        EXPECT_EQ(name.Caption, names[k]);
+        EXPECT_EQ(name.Left, Twips{480});
+        EXPECT_EQ(name.Top, box.Top) << "each name stands beside its box";
+        EXPECT_EQ(name.TabIndex, kNoTabIndex);
+    }
+
+    EXPECT_EQ(get(c.prompt).Caption, "Write Rule:");
+    EXPECT_TRUE(get(c.prompt).Container.empty());
+    EXPECT_EQ(get(c.prompt).Top, Twips{3360});
+    const ControlDescription& field = at(f, "Text1");
+    EXPECT_EQ(field.Kind, ControlKind::TextBox);
+    EXPECT_TRUE(field.Container.empty());
+    EXPECT_EQ(field.Top, Twips{3720});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachDetail, DetailRoles,
+    ::testing::Values(DetailCase{kAttacks[0],
+                                 {"Label4"},
+                                 {"Label5"},
+                                 {"Label6"},
+                                 {{{"Label1"}, {"Label2"}, {"Label3"}}},
+                                 {"Label7"}},
+                      DetailCase{kAttacks[1],
+                                 {"Label4", 1},
+                                 {"Label5"},
+                                 {"Label6"},
+                                 {{{"Label2"}, {"Label3"}, {"Label4", 0}}},
+                                 {"Label1"}},
+                      DetailCase{kAttacks[2],
+                                 {"Label4", 1},
+                                 {"Label5"},
+                                 {"Label6"},
+                                 {{{"Label2"}, {"Label3"}, {"Label4", 0}}},
+                                 {"Label1"}}),
+    [](const auto& info) { return std::string(name_of(info.param.attack.detail)); });
+
+TEST(DetailRoles, EachAttackHasItsOwnSampleMessage)
+{
+    std::set<std::string_view> ids;
+    for (const Attack& a : kAttacks)
+        ids.insert(at(a.detail, "Label5").Caption);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
+} // namespace
+} // namespace tarn::testing
