@@ -140,7 +140,14 @@ private slots:
         QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56))));  // the frame's top line
         QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200))));  // the frame's left line
         QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30))));  // the form itself
+        qt::FormWindow* alert = s.open(FormId::frmAlert);
+        QVERIFY(alert && QTest::qWaitForWindowActive(alert));
+        QVERIFY(x_click(s.control(FormId::frmAlert, "Label6")));  // a subject
+        QVERIFY(x_click(s.control(FormId::frmAlert, "Label1")));  // a column heading
+        QWidget* panel = s.control(FormId::frmAlert, "Picture1");
+        QVERIFY(x_click(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 20)))); // its empty part
         QCOMPARE(s.tap.clicks.size(), 0u);
+        QVERIFY(s.registry.state(FormId::frmAlert) == FormState::Visible);
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }
 
