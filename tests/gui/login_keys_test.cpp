@@ -30,6 +30,10 @@ class LoginKeys : public QObject {
         qt::FormWindow* w = s->open(FormId::frmLogin);
         if (w && !QTest::qWaitForWindowActive(w))
             return nullptr;
+        // Keys go where the X server's focus is: wait until it has settled on
+        // the first field, also on a loaded machine.
+        if (!QTest::qWaitFor([] { return focused_name() == QLatin1String("txtUserName"); }))
+            return nullptr;
         return w;
     }
     QLineEdit* field(std::string_view name) { return static_cast<QLineEdit*>(s->control(FormId::frmLogin, name)); }
