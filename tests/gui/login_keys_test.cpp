@@ -113,6 +113,7 @@ private slots:
         QTest::newRow("enter") << "Return";
         QTest::newRow("escape") << "Escape";
         QTest::newRow("space") << "space";
+        QTest::newRow("close box") << "close box";
     }
 
     void aWrongPasswordShowsTheBoxThenSelectsTheField()
@@ -138,7 +139,10 @@ private slots:
                                 QApplication::activeModalWidget() != s->window(FormId::frmLogin);
                 // A click on the login's Cancel must not get through.
                 x_click(s->control(FormId::frmLogin, "cmdCancel"));
-                x_key(dismiss);
+                if (dismiss == QLatin1String("close box"))
+                    x_click_close_box(box);
+                else
+                    x_key(dismiss);
             }
         });
         QVERIFY(x_key("Return"));
