@@ -1,0 +1,5 @@
+# The served console on machines without a display (scripts/serve): a
+# private X server with a window manager, a VNC server, and noVNC behind
+# websockify for the browser. Its test drives Debian's headless Chromium.
+SERVE_PACKAGES="xvfb xauth openbox x11-utils x11vnc novnc websockify"
+TEST_PACKAGES="$TEST_PACKAGES $SERVE_PACKAGES xdotool chromium chromium-driver python3-selenium"
