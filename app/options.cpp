@@ -14,12 +14,13 @@ constexpr std::array<std::string_view, 12> kToolkitWithValue = {
     "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-name"};
 constexpr std::array<std::string_view, 5> kToolkitFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
 
-// "-style=fusion" and "--style fusion" are accepted as well.
+// The toolkit takes "--style fusion" as well as "-style fusion", but not
+// "-style=fusion".
 std::string_view option_name(std::string_view arg)
 {
     if (arg.starts_with("--"))
         arg.remove_prefix(1);
-    return arg.substr(0, arg.find('='));
+    return arg;
 }
 
 } // namespace
@@ -45,7 +46,7 @@ Options parse_options(const std::vector<std::string>& args)
             return {.action = Options::Action::Version, .error = {}};
         const std::string_view name = option_name(arg);
         if (std::ranges::find(kToolkitWithValue, name) != kToolkitWithValue.end()) {
-            if (arg.find('=') == std::string_view::npos && ++i >= args.size())
+            if (++i >= args.size())
                 return {.action = Options::Action::Error, .error = "option '" + std::string(arg) + "' needs a value"};
             continue;
         }
