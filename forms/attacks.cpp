@@ -49,10 +49,10 @@ constexpr ControlDescription panel_line(std::string_view name, Twips x1, Twips y
 }
 
 constexpr ControlDescription panel(Twips left, Twips top, Twips width, Twips height, SystemColour back,
-                                   int tab_index)
+                                   int tab_index, std::string_view accessible_name)
 {
     return {.Name = kPanel, .Kind = PictureBox, .Left = left, .Top = top, .Width = width, .Height = height,
-            .BackColor = back, .TabIndex = tab_index};
+            .BackColor = back, .TabIndex = tab_index, .AccessibleName = accessible_name};
 }
 
 constexpr ControlDescription label(std::string_view name, int index, Twips left, Twips top, Twips width,
@@ -76,17 +76,18 @@ constexpr ControlDescription button(std::string_view name, std::string_view capt
 }
 
 // The box alone: at 255 twips wide its caption (its own name) stays out of
-// sight, and the category is named by the label beside it.
-constexpr ControlDescription category_box(std::string_view name, Twips top, int tab_index)
+// sight, and the category is named by the label beside it, which is also
+// what a screen reader calls the box.
+constexpr ControlDescription category_box(std::string_view name, Twips top, int tab_index, std::string_view category)
 {
     return {.Name = name, .Kind = CheckBox, .Left = 120, .Top = top, .Width = 255, .Height = 255, .Caption = name,
-            .TabIndex = tab_index};
+            .TabIndex = tab_index, .AccessibleName = category};
 }
 
 constexpr ControlDescription rule_field(Twips width, int tab_index)
 {
     return {.Name = "Text1", .Kind = TextBox, .Left = 120, .Top = 3720, .Width = width, .Height = 375,
-            .TabIndex = tab_index};
+            .TabIndex = tab_index, .AccessibleName = "Write Rule"};
 }
 
 // ---------------------------------------------------------------- reactions
@@ -132,7 +133,7 @@ constexpr ControlDescription kAlertControls[] = {
      .TabIndex = 3},
     {.Name = "Label4", .Kind = Label, .Left = 6840, .Top = 240, .Width = 735, .Height = 255, .Caption = "Rule I.D.",
      .TabIndex = 4},
-    panel(360, 600, 7335, 2775, SystemColour::HighlightText, 6),
+    panel(360, 600, 7335, 2775, SystemColour::HighlightText, 6, "Attack table"),
     button("AlertClose", "Close", 6120, 3480, 1575, 375, 0, kHideAlert),
 
     panel_link("Message0", 120, 120, 735, "1000000", kShowMessage0),
@@ -160,7 +161,7 @@ constexpr ControlDescription kAlertControls[] = {
 constexpr std::string_view kClosing = "Do it Today!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 
 constexpr ControlDescription kMessage0Controls[] = {
-    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 0),
+    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 0, "Message text"),
     button("Command1", "Details", 1320, 3480, 1575, 375, 1, kShowDetail0),
     button("Command2", "Cancel", 3480, 3480, 1575, 375, 2, kHideMessage0),
     panel_text("Label1", 120, 120, 2175, "From: cash@bulk.example"),
@@ -173,7 +174,7 @@ constexpr ControlDescription kMessage0Controls[] = {
 };
 
 constexpr ControlDescription kMessage1Controls[] = {
-    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 2),
+    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 2, "Message text"),
     button("Command1", "Details", 1320, 3480, 1575, 375, 0, kShowDetail1),
     button("Command2", "Cancel", 3480, 3480, 1575, 375, 1, kHideMessage1),
     panel_text("Label1", 120, 120, 2175, "From: pills@bulk.example"),
@@ -186,7 +187,7 @@ constexpr ControlDescription kMessage1Controls[] = {
 };
 
 constexpr ControlDescription kMessage2Controls[] = {
-    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 2),
+    panel(120, 120, 6135, 3255, SystemColour::HighlightText, 2, "Message text"),
     button("Command1", "Details", 1320, 3480, 1575, 375, 0, kShowDetail2),
     button("Command2", "Cancel", 3480, 3480, 1575, 375, 1, kHideMessage2),
     panel_text("Label1", 120, 120, 2175, "From: xxx@bulk.example"),
@@ -210,15 +211,15 @@ constexpr std::string_view kHealth = "Health Related";
 constexpr std::string_view kWriteRule = "Write Rule:";
 
 constexpr ControlDescription kDetail0Controls[] = {
-    panel(120, 120, 6015, 1935, SystemColour::HighlightText, 0),
+    panel(120, 120, 6015, 1935, SystemColour::HighlightText, 0, "Attack summary"),
     panel_text("Label4", 120, 120, 5775, "1000 Messages Sent with the same Body."),
     panel_text("Label5", 120, 600, 3135, "Message I.D. is 19992731020"),
     panel_text("Label6", 120, 1080, 2655, kNoRule),
-    category_box("Check1", 2160, 4),
+    category_box("Check1", 2160, 4, kAdult),
     label("Label1", 480, 2160, 1095, 255, kAdult),
-    category_box("Check2", 2520, 5),
+    category_box("Check2", 2520, 5, kHomeBusiness),
     label("Label2", 480, 2520, 1695, 255, kHomeBusiness),
-    category_box("Check3", 2880, 6),
+    category_box("Check3", 2880, 6, kHealth),
     label("Label3", 480, 2880, 1215, 255, kHealth),
     button("Command3", "View Message", 4560, 2160, 1575, 375, 14, kShowMessage0),
     label("Label7", 120, 3360, 855, 255, kWriteRule),
@@ -230,15 +231,15 @@ constexpr ControlDescription kDetail0Controls[] = {
 // Label4 is a control array here: element 1 is the count line in the panel,
 // element 0 the third category's name on the form.
 constexpr ControlDescription kDetail1Controls[] = {
-    panel(120, 120, 6015, 1935, SystemColour::HighlightText, 1),
+    panel(120, 120, 6015, 1935, SystemColour::HighlightText, 1, "Attack summary"),
     panel_text("Label4", 1, 0, 120, 3135, "200 Messages Sent with the same Body."),
     panel_text("Label5", 0, 720, 2295, "Message I.D. is 19992731023"),
     panel_text("Label6", 0, 1320, 1455, kNoRule),
-    category_box("Check1", 2280, 2),
+    category_box("Check1", 2280, 2, kAdult),
     label("Label2", 480, 2280, 1095, 255, kAdult),
-    category_box("Check2", 2640, 3),
+    category_box("Check2", 2640, 3, kHomeBusiness),
     label("Label3", 480, 2640, 1695, 255, kHomeBusiness),
-    category_box("Check3", 3000, 4),
+    category_box("Check3", 3000, 4, kHealth),
     label("Label4", 0, 480, 3000, 1215, 255, kHealth),
     button("Command3", "View Message", 4560, 2160, 1575, 375, 14, kShowMessage1),
     label("Label1", 120, 3360, 855, 375, kWriteRule),
@@ -248,15 +249,15 @@ constexpr ControlDescription kDetail1Controls[] = {
 };
 
 constexpr ControlDescription kDetail2Controls[] = {
-    panel(120, 120, 6135, 2055, SystemColour::CaptionText, 0),
+    panel(120, 120, 6135, 2055, SystemColour::CaptionText, 0, "Attack summary"),
     panel_text("Label4", 1, 0, 120, 3135, "534 Messages Sent with the same Body."),
     panel_text("Label5", 0, 840, 2295, "Message I.D. is 19992731019"),
     panel_text("Label6", 0, 1560, 1455, kNoRule),
-    category_box("Check1", 2280, 4),
+    category_box("Check1", 2280, 4, kAdult),
     label("Label2", 480, 2280, 1095, 255, kAdult),
-    category_box("Check2", 2640, 5),
+    category_box("Check2", 2640, 5, kHomeBusiness),
     label("Label3", 480, 2640, 1695, 255, kHomeBusiness),
-    category_box("Check3", 3000, 6),
+    category_box("Check3", 3000, 6, kHealth),
     label("Label4", 0, 480, 3000, 1215, 255, kHealth),
     button("Command3", "View Message", 4680, 2280, 1575, 375, 14, kShowMessage2),
     label("Label1", 120, 3360, 975, 255, kWriteRule),

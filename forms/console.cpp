@@ -62,7 +62,7 @@ constexpr ControlDescription kConsoleControls[] = {
     line("Line2", 480, 4320, 7680, 4320),
     line("Line1", 480, 840, 7680, 840),
     {.Name = "Image1", .Kind = Image, .Left = 480, .Top = 840, .Width = 7200, .Height = 3465,
-     .Picture = ":/tarn/topology.png"},
+     .Picture = ":/tarn/topology.png", .AccessibleName = "Topology of the anti-spam service"},
     {.Name = "heading", .Kind = Label, .Left = 840, .Top = 120, .Width = 6375, .Height = 615,
      .Caption = "Halvorn Anti-Spam System", .Alignment = TextAlignment::Center, .Font = FontSpec{.points = 18},
      .TabIndex = 0},

@@ -33,7 +33,7 @@ constexpr ControlDescription rule(std::string_view name, Twips top, std::string_
 
 constexpr ControlDescription kRulesControls[] = {
     {.Name = "Picture1", .Kind = PictureBox, .Left = 120, .Top = 120, .Width = 6015, .Height = 1455,
-     .BackColor = SystemColour::HighlightText, .TabIndex = 0},
+     .BackColor = SystemColour::HighlightText, .TabIndex = 0, .AccessibleName = "Pending rules"},
     // Header patterns: a caret, "From:", two spaces, the sender.
     rule("Label1", 120, "^From:  offers@bargain-mailer.example"),
     rule("Label2", 600, "^From:  winner@lucky-draw.example"),

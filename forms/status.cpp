@@ -15,10 +15,10 @@ constexpr EventAction kHideDeamon[] = {Hide(F::frmDeamon)};
 constexpr EventAction kHideAcks[] = {Hide(F::frmAcks)};
 constexpr EventAction kHideEscalation[] = {Hide(F::frmEscalation)};
 
-constexpr ControlDescription panel()
+constexpr ControlDescription panel(std::string_view accessible_name)
 {
     return {.Name = "Picture1", .Kind = PictureBox, .Left = 120, .Top = 120, .Width = 6135, .Height = 1455,
-            .BackColor = SystemColour::HighlightText, .TabIndex = 0};
+            .BackColor = SystemColour::HighlightText, .TabIndex = 0, .AccessibleName = accessible_name};
 }
 
 constexpr ControlDescription panel_line(std::string_view name, Twips top, Twips width, std::string_view caption)
@@ -35,7 +35,7 @@ constexpr ControlDescription close_button(Twips left, Twips width, Reaction clic
 
 // Attacks still entering the system, none of them among the alert window's.
 constexpr ControlDescription kDeamonControls[] = {
-    panel(),
+    panel("Incoming attacks"),
     panel_line("Label1", 120, 4695, "Attack Entering:  Attack Number 1000003 with 323 Messages"),
     panel_line("Label2", 600, 4695, "Attack Entering:  Attack Number 1000004 with 546 Messages"),
     panel_line("Label3", 1080, 4935, "Attack Entering:  Attack Number 1000005 with 195 Messages"),
@@ -43,7 +43,7 @@ constexpr ControlDescription kDeamonControls[] = {
 };
 
 constexpr ControlDescription kAcksControls[] = {
-    panel(),
+    panel("Spam wall status"),
     panel_line("Label1", 120, 5295,
                "Spam Wall is currently functioning at optimal performance........................"),
     panel_line("Label2", 480, 3615, "Propagating Rules 999999, 987623, 192384........."),
@@ -52,7 +52,7 @@ constexpr ControlDescription kAcksControls[] = {
 };
 
 constexpr ControlDescription kEscalationControls[] = {
-    panel(),
+    panel("Escalation contacts"),
     panel_line("Label1", 0, 5175, "If the system is down, please contact in this order:"),
     panel_line("Label2", 360, 3135, "Ada Korvel  at 555-2314"),
     panel_line("Label3", 720, 3135, "Lev Ostrand at 555-5698"),

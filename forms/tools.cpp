@@ -28,21 +28,22 @@ constexpr ControlDescription label(std::string_view name, std::string_view capti
             .TabIndex = tab_index};
 }
 
-constexpr ControlDescription field(std::string_view name, Twips left, int tab_index)
+// Each field's label stands after it, so its name is given.
+constexpr ControlDescription field(std::string_view name, Twips left, int tab_index, std::string_view accessible_name)
 {
     return {.Name = name, .Kind = TextBox, .Left = left, .Top = 720, .Width = 495, .Height = 285,
-            .TabIndex = tab_index};
+            .TabIndex = tab_index, .AccessibleName = accessible_name};
 }
 
 // The labels come first in the focus order and cannot take the focus, so it
 // starts in the days field.
 constexpr ControlDescription kProbesControls[] = {
     label("Label1", "Show me the top probes for the past:", 120, 240, 2655, 0),
-    field("Text1", 120, 4),
+    field("Text1", 120, 4, "Days"),
     label("Label2", "Days,", 720, 720, 495, 1),
-    field("Text2", 1320, 5),
+    field("Text2", 1320, 5, "Hours"),
     label("Label3", "Hours, and", 1920, 720, 855, 2),
-    field("Text3", 2880, 6),
+    field("Text3", 2880, 6, "Minutes"),
     label("Label4", "Minutes", 3480, 720, 615, 3),
     {.Name = "Command1", .Kind = CommandButton, .Left = 960, .Top = 1320, .Width = 1575, .Height = 375,
      .Caption = "Show", .TabIndex = 7, .Click = kShowProbeResults},
@@ -61,7 +62,7 @@ constexpr ControlDescription panel_text(std::string_view name, std::string_view 
 // only 105 pixels wide, so its address stays short.
 constexpr ControlDescription kProbes2Controls[] = {
     {.Name = "Picture1", .Kind = PictureBox, .Left = 120, .Top = 120, .Width = 5895, .Height = 1095,
-     .BackColor = SystemColour::HighlightText, .TabIndex = 0},
+     .BackColor = SystemColour::HighlightText, .TabIndex = 0, .AccessibleName = "Top probes"},
     panel_text("Label1", "The top probes were:", 0, 0, 1575),
     panel_text("Label2", "p17@owl.example", 480, 360, 1575),
     panel_text("Label3", "p42@wren.example", 480, 720, 1815),
@@ -71,7 +72,8 @@ constexpr ControlDescription kProbes2Controls[] = {
 
 constexpr ControlDescription kTracerouteControls[] = {
     label("Label1", "Trace this I.P. Number:", 120, 120, 1695, 0),
-    {.Name = "Text1", .Kind = TextBox, .Left = 120, .Top = 480, .Width = 6135, .Height = 375, .TabIndex = 1},
+    {.Name = "Text1", .Kind = TextBox, .Left = 120, .Top = 480, .Width = 6135, .Height = 375, .TabIndex = 1,
+     .AccessibleName = "I.P. Number"},
     {.Name = "Command1", .Kind = CommandButton, .Left = 840, .Top = 1560, .Width = 1695, .Height = 375,
      .Caption = "Trace Now", .TabIndex = 2, .Click = kTraceNow},
     {.Name = "Command2", .Kind = CommandButton, .Left = 3720, .Top = 1560, .Width = 1695, .Height = 375,
@@ -104,7 +106,7 @@ constexpr ControlDescription vertical(std::string_view name, Twips x) { return g
 // cells are listed row by row; their names follow no order of their own.
 constexpr ControlDescription kTraceroute2Controls[] = {
     {.Name = "Picture1", .Kind = PictureBox, .Left = 120, .Top = 120, .Width = 4815, .Height = 2895,
-     .BackColor = SystemColour::HighlightText, .TabIndex = 0},
+     .BackColor = SystemColour::HighlightText, .TabIndex = 0, .AccessibleName = "Route table"},
     {.Name = "Command1", .Kind = CommandButton, .Left = 3480, .Top = 3240, .Width = 1455, .Height = 375,
      .Caption = "OK", .TabIndex = 1, .Click = kHideTraceResults},
 

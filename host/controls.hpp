@@ -15,6 +15,8 @@ namespace tarn::qt {
 class LinkLabel final : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> on_click);
+    // What a click does; for assistive technology, which cannot click.
+    void activate() { on_click_(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -1,5 +1,6 @@
 #include "form_window.hpp"
 
+#include "accessibility.hpp"
 #include "controls.hpp"
 #include "look.hpp"
 
@@ -34,6 +35,22 @@ Qt::WindowFlags window_flags(const FormDescription& d)
     return f;
 }
 
+// Where a screen has more device pixels than logical ones, a picture is
+// drawn from its double-size "@2x" variant at the same natural size in
+// logical pixels; the label resamples it smoothly to other ratios.
+QPixmap load_picture(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf('.');
+    if (qApp->devicePixelRatio() > 1.0 && dot >= 0) {
+        QPixmap sharp(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QPixmap(path);
+}
+
 // Pictures are decoded once and shared by every window that shows them.
 const QPixmap& picture(std::string_view resource)
 {
@@ -41,7 +58,7 @@ const QPixmap& picture(std::string_view resource)
     const QString key = qs(resource);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, QPixmap(key));
+        it = cache.insert(key, load_picture(key));
     return *it;
 }
 
@@ -172,6 +189,7 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyle* mask_styl
     if (c.Kind != ControlKind::PictureBox)
         set_colours(w, c);
     w->setObjectName(c.Index == kNoIndex ? qs(c.Name) : qs(c.Name) + QStringLiteral("(%1)").arg(c.Index));
+    w->setAccessibleName(accessible_name(description_, i));
     return w;
 }
 

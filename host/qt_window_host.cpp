@@ -1,5 +1,6 @@
 #include "qt_window_host.hpp"
 
+#include "accessibility.hpp"
 #include "controls.hpp"
 #include "form_window.hpp"
 #include "look.hpp"
@@ -36,6 +37,7 @@ QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWind
 QtWindowHost::QtWindowHost() : mask_style_(std::make_unique<MaskStyle>('*'))
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    install_accessibility();
 }
 
 QtWindowHost::~QtWindowHost()

@@ -73,6 +73,10 @@ struct ControlDescription {
     int TabIndex = kNoTabIndex;
     std::string_view Picture{}; // resource path of an Image's picture
     Reaction Click{};
+    // What a screen reader calls the control, where neither its caption nor
+    // the label that leads to it says: panels, pictures, fields and the
+    // check boxes whose captions stay hidden.
+    std::string_view AccessibleName{};
 };
 
 struct FormDescription {

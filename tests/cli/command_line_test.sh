@@ -35,7 +35,8 @@ short version               | 0 | 1 | ^TARN 1\.00$                     | 0 | -  
 version after -platform     | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -platform offscreen --version
 version after --platform    | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN --platform offscreen -v
 version after -display      | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -display :987 --version
-version after Qt flags      | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -style=fusion -reverse --version
+version after Qt flags      | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -style fusion -reverse --version
+Qt option joined with =     | 2 | 0 | -                                | 1 | ^tarn: unknown option '-style=     | TARN -style=fusion --version
 help                        | 0 | * | ^Usage: tarn                     | 0 | -                                  | TARN --help
 short help                  | 0 | * | ^Usage: tarn                     | 0 | -                                  | TARN -h
 unknown long option         | 2 | 0 | -                                | 1 | ^tarn: unknown option '--bogus'    | TARN --bogus

@@ -1,0 +1,278 @@
+"""What a screen reader finds in TARN: runs the program on a private
+accessibility bus, logs in through the password field's editable text and
+the Login button's action, then opens every window by accessible actions
+alone (the console's links included, though they never take the focus) and
+checks the name and role of every control in each window as it appears.
+
+usage: dbus-run-session -- /usr/bin/python3 walk_windows.py PATH_TO_TARN
+(on an X display; a private session bus, since the bus address the test
+environment carries leads nowhere)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+PASSWORD = "quill"  # what applies while the settings folder is empty
+
+# Every role a control of ours may have. Fillers are the panels' interiors;
+# lines are separators. Only those two go without a name.
+ROLES = {"label", "link", "push button", "text", "password text", "check box", "panel", "image", "separator",
+         "filler"}
+UNNAMED = {"separator", "filler"}
+PRESSABLE = {"link", "push button"}
+
+# Names a screen reader must find in each window, beyond the generic rules.
+EXPECTED = {
+    "TARN Login": [("label", "User Name:"), ("text", "User Name"), ("label", "Password:"),
+                   ("password text", "Password"), ("push button", "Login"), ("push button", "Cancel")],
+    "TARN Tools": [("label", "Halvorn Anti-Spam System"), ("image", "Topology of the anti-spam service"),
+                   ("link", "Alert Deamon"), ("link", "Spam Wall Acks"), ("link", "Escalation Protocol"),
+                   ("link", "Alert Window"), ("link", "Review Pending Rules"), ("link", "Probe Statistics"),
+                   ("link", "Traceroute"), ("push button", "Exit")],
+    "Monitor Alert Deamon": [("panel", "Incoming attacks"), ("push button", "Close")],
+    "Spam Wall Acknowledgements": [("panel", "Spam wall status"), ("push button", "Close")],
+    "Escalation Protocols": [("panel", "Escalation contacts"), ("label", "Ada Korvel  at 555-2314")],
+    "Alert Window": [("panel", "Attack table"), ("label", "Attack I.D."), ("label", "Rule I.D."),
+                     ("link", "1000000"), ("link", "1000001"), ("link", "1000002"), ("link", "1000"),
+                     ("link", "200"), ("link", "534"), ("label", "The new Viagara!!!!!!!!!!!!!!!!!!!!!!!!"),
+                     ("push button", "Close")],
+    "Rule Stored": [("label", "Rule for Attack Stored."), ("push button", "OK")],
+    "Rules Pending": [("panel", "Pending rules"), ("label", "^From:  winner@lucky-draw.example"),
+                      ("push button", "Commit"), ("push button", "Delete"), ("push button", "Cancel")],
+    "Attention!": [("push button", "Yes"), ("push button", "No")],
+    "Rules Committed": [("label", "The rules have been successfully committed"), ("push button", "OK")],
+    "Rules Deleted": [("label", "The rules have been deleted."), ("push button", "OK")],
+    "Probe Statistics": [("label", "Show me the top probes for the past:"), ("text", "Days"), ("text", "Hours"),
+                         ("text", "Minutes"), ("label", "Days,"), ("push button", "Show")],
+    "Probe Statistics Results": [("panel", "Top probes"), ("label", "p42@wren.example"), ("push button", "OK")],
+    "Traceroute": [("label", "Trace this I.P. Number:"), ("text", "I.P. Number"), ("push button", "Trace Now")],
+    "Traceroute Results": [("panel", "Route table"), ("label", "source@bulk-mailer.example"),
+                           ("push button", "OK")],
+}
+for n in range(3):
+    EXPECTED[f"Attack 100000{n}"] = [("panel", "Message text"), ("label", "Hey,"), ("push button", "Details"),
+                                     ("push button", "Cancel")]
+    EXPECTED[f"Spam Details for Attack 100000{n}"] = [
+        ("panel", "Attack summary"), ("label", "No Rule in Archive."), ("check box", "Adult Oriented"),
+        ("check box", "Home-Based Business"), ("check box", "Health Related"), ("label", "Write Rule:"),
+        ("text", "Write Rule"), ("push button", "View Message"), ("push button", "Store"),
+        ("push button", "Cancel")]
+
+CONSOLE = "TARN Tools"
+# From the console onwards, each step presses a link or button in a window
+# and waits for the next window to show; together they reach every window.
+WALK = [
+    (CONSOLE, "link", "Alert Deamon", "Monitor Alert Deamon"),
+    (CONSOLE, "link", "Spam Wall Acks", "Spam Wall Acknowledgements"),
+    (CONSOLE, "link", "Escalation Protocol", "Escalation Protocols"),
+    (CONSOLE, "link", "Alert Window", "Alert Window"),
+    ("Alert Window", "link", "1000000", "Attack 1000000"),
+    ("Alert Window", "link", "1000001", "Attack 1000001"),
+    ("Alert Window", "link", "1000002", "Attack 1000002"),
+    ("Alert Window", "link", "1000", "Spam Details for Attack 1000000"),
+    ("Alert Window", "link", "200", "Spam Details for Attack 1000001"),
+    ("Alert Window", "link", "534", "Spam Details for Attack 1000002"),
+    ("Spam Details for Attack 1000002", "push button", "Store", "Rule Stored"),
+    (CONSOLE, "link", "Review Pending Rules", "Rules Pending"),
+    ("Rules Pending", "push button", "Commit", "Attention!"),
+    ("Attention!", "push button", "Yes", "Rules Committed"),
+    (CONSOLE, "link", "Review Pending Rules", "Rules Pending"),
+    ("Rules Pending", "push button", "Delete", "Attention!"),
+    ("Attention!", "push button", "Yes", "Rules Deleted"),
+    (CONSOLE, "link", "Probe Statistics", "Probe Statistics"),
+    ("Probe Statistics", "push button", "Show", "Probe Statistics Results"),
+    (CONSOLE, "link", "Traceroute", "Traceroute"),
+    ("Traceroute", "push button", "Trace Now", "Traceroute Results"),
+    (CONSOLE, "push button", "Exit", "Attention!"),
+]
+FORM_COUNT = 23
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, limit=30.0):
+    """Polls until probe() gives something other than None."""
+    end = time.monotonic() + limit
+    while True:
+        result = probe()
+        if result is not None:
+            return result
+        if time.monotonic() > end:
+            raise Failure(f"gave up waiting for {what}")
+        time.sleep(0.05)
+
+
+def showing(acc):
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def action_names(acc):
+    try:
+        action = acc.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def press(acc):
+    action = acc.queryAction()
+    names = action_names(acc)
+    if "Press" not in names:
+        raise Failure(f"{acc.getRoleName()} '{acc.name}' has no press action, only {names}")
+    action.doAction(names.index("Press"))
+
+
+def descendants(acc):
+    """Everything below acc, each with the role of its parent."""
+    for child in acc:
+        yield child, acc.getRoleName()
+        yield from descendants(child)
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clearCache()
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def showing_window(pid, title):
+    app = application(pid)
+    if app is None:
+        return None
+    app.clearCache()
+    for window in app:
+        if window.name == title and showing(window):
+            return window
+    return None
+
+
+def find_control(window, role, name):
+    for acc, _ in descendants(window):
+        if acc.getRoleName() == role and acc.name == name:
+            return acc
+    raise Failure(f"'{window.name}' has no {role} named '{name}'")
+
+
+def check_window(window):
+    """The generic rules for every control, then the window's own names.
+    Returns what identifies the window among those of the same title."""
+    title = window.name
+    if window.getRoleName() != "frame":
+        raise Failure(f"window '{title}' has role {window.getRoleName()}")
+    found = set()
+    for acc, parent_role in descendants(window):
+        role, name = acc.getRoleName(), acc.name
+        where = f"'{title}': {role} '{name}'"
+        if role not in ROLES:
+            raise Failure(f"{where} has an unexpected role")
+        if role not in UNNAMED and not name.strip():
+            raise Failure(f"'{title}': a {role} has no name")
+        if role == "filler" and parent_role != "panel":
+            raise Failure(f"{where} is a filler outside a panel")
+        if "&" in name:
+            raise Failure(f"{where} shows an access-key mark")
+        if role == "check box" and name.startswith("Check"):
+            raise Failure(f"{where} is named after the control, not its category")
+        if role in PRESSABLE and "Press" not in action_names(acc):
+            raise Failure(f"{where} cannot be pressed")
+        if role == "link" and acc.getState().contains(pyatspi.STATE_FOCUSABLE):
+            raise Failure(f"{where} takes the focus")
+        found.add((role, name))
+    if title not in EXPECTED:
+        raise Failure(f"no expectations for a window titled '{title}'")
+    missing = [item for item in EXPECTED[title] if item not in found]
+    if missing:
+        raise Failure(f"'{title}' lacks {missing}; it has {sorted(found)}")
+    print(f"ok   {title}: {len(found)} different controls")
+    return title, frozenset(found)
+
+
+def start_accessibility_bus():
+    launcher = next((p for p in LAUNCHERS if os.access(p, os.X_OK)), None)
+    if launcher is None:
+        raise Failure("at-spi-bus-launcher not found (package at-spi2-core)")
+    process = subprocess.Popen([launcher, "--launch-immediately"])
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def owned():
+        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                                  Gio.DBusCallFlags.NONE, -1, None)
+        return True if reply.unpack()[0] else None
+
+    wait_for("the accessibility bus", owned)
+    return process
+
+
+def walk(tarn):
+    def window(title):
+        return showing_window(tarn.pid, title)
+
+    seen = set()
+    login = wait_for("the login window", lambda: window("TARN Login"))
+    seen.add(check_window(login))
+    find_control(login, "password text", "Password").queryEditableText().setTextContents(PASSWORD)
+    press(find_control(login, "push button", "Login"))
+    seen.add(check_window(wait_for("the console", lambda: window(CONSOLE))))
+    wait_for("the login window to hide", lambda: True if window("TARN Login") is None else None)
+
+    for window_title, role, name, opens in WALK:
+        current = wait_for(f"'{window_title}'", lambda: window(window_title))
+        press(find_control(current, role, name))
+        seen.add(check_window(wait_for(f"'{opens}' after {role} '{name}'", lambda: window(opens))))
+
+    if len(seen) != FORM_COUNT:
+        raise Failure(f"{len(seen)} different windows seen, not {FORM_COUNT}")
+
+    # The exit question's "Yes" ends the program normally.
+    press(find_control(window("Attention!"), "push button", "Yes"))
+    try:
+        code = tarn.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after the exit question's Yes") from None
+    if code != 0:
+        raise Failure(f"the program ended with status {code}")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    config = tempfile.mkdtemp(prefix="tarn-a11y-")
+    bus = tarn = None
+    try:
+        bus = start_accessibility_bus()
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=config,
+                   QT_QPA_PLATFORM="xcb")
+        tarn = subprocess.Popen([sys.argv[1]], env=env)
+        walk(tarn)
+        print("every window read and opened through the accessibility bus")
+        return 0
+    except Failure as e:
+        print(f"FAIL {e}", file=sys.stderr)
+        return 1
+    finally:
+        for process in (tarn, bus):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                process.wait()
+        shutil.rmtree(config, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
