@@ -4,6 +4,7 @@
 #include "gui_session.hpp"
 #include "x_input.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
@@ -85,6 +86,11 @@ private slots:
             QVERIFY(cw);
             const QString where = QStringLiteral("%1 control %2").arg(form).arg(QString::fromUtf8(c.Name.data(), c.Name.size()));
             QVERIFY2(cw->geometry() == expected_box(c, cw), qPrintable(where));
+            const QString caption = QString::fromUtf8(c.Caption.data(), c.Caption.size());
+            if (auto* label = qobject_cast<QLabel*>(cw); label && c.Kind == ControlKind::Label)
+                QCOMPARE(label->text(), caption);
+            if (auto* button = qobject_cast<QAbstractButton*>(cw))
+                QCOMPARE(button->text(), caption);
             // Children of a panel sit inside its border.
             QWidget* container = c.Container.empty() ? w : w->control(find_control(d, c.Container));
             QVERIFY2(c.Container.empty() ? cw->parentWidget() == w : cw->parentWidget()->parentWidget() == container,
@@ -164,6 +170,40 @@ private slots:
         QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
+    }
+
+    // Two windows stored at the same place: the one opened last is on top,
+    // as the X server stacks them.
+    void theLaterOfTwoWindowsAtOnePlaceIsOnTop()
+    {
+        GuiSession s;
+        QVERIFY(s.open(FormId::AlertSystem));
+        qt::FormWindow* acks = s.open(FormId::frmAcks);
+        qt::FormWindow* escalation = s.open(FormId::frmEscalation);
+        QVERIFY(acks && escalation);
+        QTRY_COMPARE(acks->geometry().topLeft(), escalation->geometry().topLeft());
+        const QPoint inside = acks->mapToGlobal(QPoint(20, 5));
+        QTRY_COMPARE(QApplication::topLevelAt(inside), escalation);
+        s.registry.hide(FormId::frmEscalation);
+        QTRY_COMPARE(QApplication::topLevelAt(inside), acks);
+        s.registry.show(FormId::frmEscalation);
+        QTRY_COMPARE(QApplication::topLevelAt(inside), escalation);
+    }
+
+    void theHopTableReadsOneToSixTopToBottom()
+    {
+        GuiSession s;
+        QVERIFY(s.open(FormId::AlertSystem));
+        qt::FormWindow* w = s.open(FormId::frmTraceroute2);
+        QVERIFY(w);
+        std::vector<std::pair<int, QString>> hops;
+        for (const char* name : {"Label1", "Label6", "Label2", "Label3", "Label4", "Label5"}) {
+            auto* cell = static_cast<QLabel*>(s.control(FormId::frmTraceroute2, name));
+            hops.emplace_back(cell->mapTo(w, QPoint(0, 0)).y(), cell->text());
+        }
+        std::ranges::sort(hops);
+        for (std::size_t i = 0; i < hops.size(); ++i)
+            QCOMPARE(hops[i].second, QString::number(i + 1));
     }
 
     void theConsoleLinksOpenTheirWindows_data()
