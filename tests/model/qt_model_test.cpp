@@ -1,0 +1,77 @@
+// Random operator sessions on the Qt host, through real mouse clicks, key
+// presses and window-manager close requests on an X server, checked against
+// the reference model after every event. The seed is printed;
+// TARN_MODEL_SEED repeats a run, TARN_MODEL_GUI_SEQUENCES and
+// TARN_MODEL_GUI_EVENTS change its size.
+
+#include "qt_run.hpp"
+#include "x_driver.hpp"
+
+#include "host/look.hpp"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace tarn;
+using namespace tarn::model;
+using namespace std::chrono_literals;
+
+class ModelOnQtHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qt::install_look();
+        switch_off_key_repeat();
+    }
+
+    void randomSessionsFollowTheModel()
+    {
+        const std::uint64_t seed = run_seed();
+        const int sequences = env_count("TARN_MODEL_GUI_SEQUENCES", 20);
+        const int length = env_count("TARN_MODEL_GUI_EVENTS", 100);
+        const GeneratorOptions options{.moves = true, .plain_text = true};
+        std::printf("Qt host: seed %llu (TARN_MODEL_SEED=%llu repeats this run)\n",
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+        std::fflush(stdout);
+
+        QElapsedTimer clock;
+        clock.start();
+        Figures figures;
+        int shrinks = 0;
+        for (int i = 0; i < sequences; ++i) {
+            GeneratedEvents source(sequence_seed(seed, i), length, options);
+            auto failure = play_on_qt_host(source, figures);
+            if (!failure)
+                continue;
+            std::vector<Event> events = std::move(source.events);
+            const std::size_t generated = events.size();
+            const std::string first = failure->what;
+            // The events that led to it, in case a timing fault does not come back when shrinking.
+            const std::size_t from = failure->index >= 12 ? failure->index - 11 : 0;
+            const std::string last = describe(std::vector<Event>(events.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                 events.begin() + static_cast<std::ptrdiff_t>(failure->index) + 1));
+            // Every try replays on real windows, so the search has a time limit.
+            const Replay replay = [](const std::vector<Event>& e) {
+                ReplayedEvents again(e);
+                Figures unused;
+                return play_on_qt_host(again, unused);
+            };
+            shrinks = shrink(events, *failure, replay, 90s);
+            const std::string report = "seed " + std::to_string(seed) + ", sequence " + std::to_string(i) + ": " +
+                                       first + "\nat the end of:\n" + last + "shrunk from " + std::to_string(generated) + " events in " +
+                                       std::to_string(shrinks) + " cuts to these, which fail with \"" +
+                                       failure->what + "\":\n" + describe(events);
+            QFAIL(report.c_str());
+        }
+        std::printf("Qt host: %d sequences, %s; %d shrinks; %.1f s\n", sequences, figures.summary().c_str(), shrinks,
+                    static_cast<double>(clock.elapsed()) / 1000.0);
+    }
+};
+
+QTEST_MAIN(ModelOnQtHost)
+#include "qt_model_test.moc"
