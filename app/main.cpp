@@ -2,7 +2,6 @@
 // over to the registry, which shows the login window.
 
 #include "app/options.hpp"
-#include "app/password_hash.hpp"
 #include "app/settings.hpp"
 #include "forms/forms.hpp"
 #include "host/look.hpp"
@@ -35,22 +34,6 @@ std::string chosen_display(const std::vector<std::string>& args)
     const char* env = std::getenv("DISPLAY");
     return env ? env : "";
 }
-
-// Verifies against whatever the settings file holds; a file that cannot be
-// read refuses every password with the reason.
-class SettingsPasswordVerifier final : public tarn::PasswordVerifier {
-public:
-    tarn::PasswordCheck check(std::string_view typed) override
-    {
-        const tarn::StoredPassword stored = tarn::read_stored_password();
-        if (!stored.problem.empty()) {
-            return {.verdict = tarn::PasswordVerdict::Unusable,
-                    .problem = "The stored password in " + stored.file + " cannot be used: " + stored.problem +
-                               ". No password is accepted until a new one is set with tarn-passwd."};
-        }
-        return tarn::HashedPasswordVerifier(stored.hash, stored.file).check(typed);
-    }
-};
 
 } // namespace
 
@@ -95,7 +78,7 @@ int main(int argc, char** argv)
     tarn::qt::install_look();
 
     tarn::qt::QtWindowHost host;
-    SettingsPasswordVerifier passwords;
+    tarn::SettingsPasswordVerifier passwords;
     tarn::FormRegistry registry(host, passwords, tarn::forms::registry_config());
     registry.run();
     return 0;

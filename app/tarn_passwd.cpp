@@ -5,9 +5,11 @@
 #include "app/password_hash.hpp"
 #include "app/settings.hpp"
 
+#include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -31,24 +33,57 @@ std::optional<std::string> read_line()
     return line;
 }
 
+// The terminal's settings while echo is off, so that a signal that ends the
+// program mid-prompt does not leave the operator's terminal silent.
+termios g_saved_terminal{};
+volatile std::sig_atomic_t g_echo_off = 0;
+
+void restore_terminal_and_die(int signal)
+{
+    if (g_echo_off)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void restore_terminal_on_signals()
+{
+    struct sigaction action{};
+    action.sa_handler = restore_terminal_and_die;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
 std::optional<std::string> prompt_without_echo(const char* prompt)
 {
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    termios saved{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &g_saved_terminal) == 0;
     if (terminal) {
-        termios quiet = saved;
+        termios quiet = g_saved_terminal;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        g_echo_off = 1;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     auto line = read_line();
     if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
+        g_echo_off = 0;
         std::fputc('\n', stderr);
     }
     return line;
 }
+
+// Clears a password from memory once it is no longer needed.
+struct Wiped {
+    std::optional<std::string>& secret;
+    ~Wiped()
+    {
+        if (secret && !secret->empty())
+            sodium_memzero(secret->data(), secret->size());
+    }
+};
 
 } // namespace
 
@@ -73,9 +108,12 @@ int main(int argc, char** argv)
     }
 
     std::optional<std::string> password;
+    const Wiped wipe_password{password};
     if (::isatty(STDIN_FILENO)) {
+        restore_terminal_on_signals();
         password = prompt_without_echo("New password: ");
-        const auto again = prompt_without_echo("Repeat password: ");
+        std::optional<std::string> again = prompt_without_echo("Repeat password: ");
+        const Wiped wipe_again{again};
         if (!password || !again)
             return fail("no password given");
         if (*password != *again)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QScreen>
 
 namespace tarn::qt {
@@ -37,6 +38,10 @@ QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWind
 QtWindowHost::QtWindowHost() : mask_style_(std::make_unique<MaskStyle>('*'))
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The style caches its drawings under keys that are new for every window
+    // (they name the palette instance), and this Qt keeps every key it ever
+    // held, so each window opened would cost memory for good.
+    QPixmapCache::setCacheLimit(0);
     install_accessibility();
 }
 

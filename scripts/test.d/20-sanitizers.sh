@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything again with AddressSanitizer (with LeakSanitizer) and
+# UndefinedBehaviorSanitizer in build-asan and runs the whole test suite
+# there, the Qt host's tests included, on a private X server. Any report
+# fails the test it comes from; suppressions for third-party libraries only
+# are in tests/sanitizers/.
+# usage: scripts/test.d/20-sanitizers.sh [BUILD_FOLDER]   (the folder is not used)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build-asan
+here=$(pwd)
+
+# -O1 keeps the run fast enough and the reports exact; line tables are all
+# the reports need, and they build far quicker than full debug information.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DTARN_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=suppressions=$here/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1
+log=$build/sanitizers.log
+status=0
+scripts/with-x ctest --test-dir "$build" --output-on-failure >"$log" 2>&1 || status=$?
+
+reports=$(grep -cE '^(==[0-9]+==ERROR: (Address|Leak)Sanitizer|.*runtime error:)' "$log" || true)
+summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
+if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
+  sed -n '/The following tests FAILED/,$p' "$log" >&2
+  grep -E -A 30 '^(==[0-9]+==ERROR: (Address|Leak)Sanitizer|.*runtime error:)' "$log" | head -n 200 >&2 || true
+  echo "sanitizers: FAILED: ${summary:-no summary}; $reports sanitizer reports; the log is in $log" >&2
+  exit 1
+fi
+echo "sanitizers: $summary under ASan, LSan and UBSan; $reports reports"

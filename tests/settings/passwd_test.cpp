@@ -1,0 +1,139 @@
+// tarn-passwd on a terminal and on a pipe: a failure is one line and a
+// non-zero status and leaves the settings folder exactly as it was; a
+// success writes a private file that the login then reads.
+
+#include "scratch_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace tarn::testing;
+
+namespace {
+
+const std::vector<TerminalStep> kTwice = {{"New password: ", "s3cret\n"}, {"Repeat password: ", "s3cret\n"}};
+
+// Larger than the file-size limit below, so a rewrite of it cannot finish.
+const std::string kLargeSettings = "[view]\nnote=" + std::string(4000, 'n') + "\n";
+
+struct PasswdCase {
+    std::string name;
+    std::function<void(const ScratchConfig&)> setup;
+    std::optional<std::vector<TerminalStep>> terminal; // absent: standard input is a pipe
+    std::optional<std::string> piped{};                 // what the pipe holds; absent: /dev/null
+    int status = 1;
+    std::string line{}; // the one line on standard error (part of it)
+    long file_size_limit = -1;
+    bool only_as_a_user = false;
+};
+
+void nothing(const ScratchConfig&) {}
+
+std::vector<PasswdCase> passwd_cases()
+{
+    const auto existing = [](const ScratchConfig& s) { s.write_ini("[login]\npassword_hash=\"old\"\n"); };
+    return {
+        {"TerminalSameTwice", nothing, kTwice, {}, 0, "password set in"},
+        {"PipeOneLine", nothing, {}, "s3cret\n", 0, "password set in"},
+        {"ReplacesAWorldReadableFile",
+         [](const ScratchConfig& s) {
+             s.write_ini("[view]\nzoom=2\n");
+             fs::permissions(s.ini(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+         },
+         kTwice, {}, 0, "password set in"},
+        {"TerminalEntriesDiffer", existing,
+         std::vector<TerminalStep>{{"New password: ", "s3cret\n"}, {"Repeat password: ", "s3cred\n"}}, {}, 1,
+         "tarn-passwd: the two entries differ; nothing was changed"},
+        {"TerminalEmpty", existing,
+         std::vector<TerminalStep>{{"New password: ", "\n"}, {"Repeat password: ", "\n"}}, {}, 1,
+         "tarn-passwd: the password must not be empty; nothing was changed"},
+        {"TerminalEndOfInput", existing, std::vector<TerminalStep>{{"New password: ", "\x04"}}, {}, 1,
+         "tarn-passwd: no password given"},
+        {"PipeEmptyLine", existing, {}, "\n", 1, "tarn-passwd: the password must not be empty; nothing was changed"},
+        {"PipeNothing", existing, {}, {}, 1, "tarn-passwd: no password on standard input"},
+        {"SettingsFolderIsAFile",
+         [](const ScratchConfig& s) {
+             fs::create_directories(s.config_home());
+             std::ofstream(s.folder()) << "not a folder\n";
+         },
+         kTwice, {}, 1, "tarn-passwd: cannot create the folder"},
+        {"SettingsFileIsAFolder", [](const ScratchConfig& s) { fs::create_directories(s.ini()); }, kTwice, {}, 1,
+         "is not a regular file; nothing was changed"},
+        {"WriteFailsHalfway", [](const ScratchConfig& s) { s.write_ini(kLargeSettings); }, kTwice, {}, 1,
+         "tarn-passwd: cannot write", 2048},
+        {"FolderWithoutWriteRights",
+         [](const ScratchConfig& s) {
+             s.write_ini("[login]\npassword_hash=\"old\"\n");
+             fs::permissions(s.folder(), fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         kTwice, {}, 1, "tarn-passwd: cannot write", -1, true},
+    };
+}
+
+// Named rows in failure messages rather than a dump of the bytes.
+void PrintTo(const PasswdCase& c, std::ostream* os) { *os << c.name; }
+
+class Passwd : public ::testing::TestWithParam<PasswdCase> {};
+
+TEST_P(Passwd, OneLineAndNoHalfWrittenFile)
+{
+    const PasswdCase& c = GetParam();
+    if (c.only_as_a_user && running_as_root())
+        GTEST_SKIP() << "root writes into any folder; SettingsFolderIsAFile and WriteFailsHalfway cover failed writes "
+                        "for root";
+    const ScratchConfig scratch;
+    c.setup(scratch);
+    const auto before = scratch.snapshot();
+
+    ChildOptions options = scratch.options();
+    options.file_size_limit = c.file_size_limit;
+    options.input = c.piped;
+    const ChildResult r = c.terminal ? run_on_terminal({TARN_PASSWD}, *c.terminal, options)
+                                     : run_piped({TARN_PASSWD}, options);
+    ASSERT_FALSE(r.timed_out) << r.out << r.err;
+    ASSERT_TRUE(r.exited(c.status)) << "status " << r.exit_status << ", signal " << r.signal << "\n" << r.out << r.err;
+
+    // On a terminal everything shares one stream after the prompts.
+    std::vector<std::string> said;
+    for (const std::string& line : lines_of(c.terminal ? r.out : r.err))
+        if (line.starts_with("tarn-passwd:"))
+            said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << r.out << r.err;
+    EXPECT_NE(said[0].find(c.line), std::string::npos) << said[0];
+    if (c.terminal) {
+        EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << "the password was echoed: " << r.out;
+        EXPECT_TRUE(r.echo_after) << "the terminal was left without echo";
+    }
+
+    if (c.status != 0) {
+        EXPECT_EQ(scratch.snapshot(), before) << "a failed change touched the settings folder";
+        return;
+    }
+    EXPECT_EQ(scratch.ini_mode(), 0600u) << "the settings file must be readable by its owner only";
+    EXPECT_EQ(scratch.snapshot().size(), 1u) << "something besides the settings file was left behind";
+    EXPECT_EQ(scratch.log_in("s3cret").out, "accepted\n");
+    EXPECT_EQ(scratch.log_in("quill").out, "refused: Invalid Password, try again!\n");
+    if (before.contains("tarn.ini")) {
+        EXPECT_NE(scratch.snapshot()["tarn.ini"].find("zoom=2"), std::string::npos) << "other settings were lost";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Passwd, ::testing::ValuesIn(passwd_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Ctrl+C while the password is being typed must not leave the operator's
+// terminal without echo.
+TEST(PasswdOnATerminal, InterruptMidPromptRestoresEcho)
+{
+    const ScratchConfig scratch;
+    const ChildResult r = run_on_terminal({TARN_PASSWD}, {{"New password: ", "s3\x03"}}, scratch.options());
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.signal, SIGINT) << r.out;
+    EXPECT_TRUE(r.echo_after);
+    EXPECT_FALSE(fs::exists(scratch.ini()));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+// A private configuration folder for one case, and the two programs run
+// against it.
+
+#include "child_process.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace tarn::testing {
+
+namespace fs = std::filesystem;
+
+inline bool running_as_root() { return ::geteuid() == 0; }
+
+class ScratchConfig {
+public:
+    ScratchConfig()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tarn-settings-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+    }
+    ~ScratchConfig()
+    {
+        // Cases take rights away; give them back so everything can go.
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
+            if (!entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+    ScratchConfig(const ScratchConfig&) = delete;
+    ScratchConfig& operator=(const ScratchConfig&) = delete;
+
+    fs::path config_home() const { return root_ / "config"; }
+    fs::path folder() const { return config_home() / "tarn"; }
+    fs::path ini() const { return folder() / "tarn.ini"; }
+
+    void write_ini(const std::string& bytes) const
+    {
+        fs::create_directories(folder());
+        std::ofstream(ini(), std::ios::binary) << bytes;
+    }
+
+    ChildOptions options() const
+    {
+        return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", root_.string()}},
+                .input = {},
+                .file_size_limit = -1,
+                .deadline = std::chrono::seconds(30)};
+    }
+
+    // "accepted", or "refused: " and the message box's text.
+    ChildResult log_in(const std::string& password) const
+    {
+        return run_piped({TARN_LOGIN_PROBE, password}, options());
+    }
+
+    // Every entry of the settings folder with its content, to show that a
+    // failed change left nothing behind and touched nothing.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> out;
+        std::error_code ec;
+        if (!fs::is_directory(folder(), ec))
+            out["(no folder)"] = fs::exists(folder(), ec) ? "(a file)" : "";
+        for (const auto& entry : fs::directory_iterator(folder(), ec)) {
+            std::string content = "(not a file)";
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                content.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            out[entry.path().filename().string()] = content;
+        }
+        return out;
+    }
+
+    unsigned ini_mode() const
+    {
+        struct stat st{};
+        return ::stat(ini().c_str(), &st) == 0 ? st.st_mode & 07777u : 0u;
+    }
+
+private:
+    fs::path root_;
+};
+
+} // namespace tarn::testing
