@@ -39,9 +39,12 @@ XGesture& XGesture::drag(QPoint from, QPoint to)
     return *this;
 }
 
+// No --clearmodifiers: it reads the modifiers from the server and presses
+// them again afterwards, and an earlier xdotool's Shift may not have been
+// released yet when it looks, which left Alt+U arriving as a plain "u".
 XGesture& XGesture::key(const QString& keys)
 {
-    args_ << "key" << "--clearmodifiers" << keys;
+    args_ << "key" << keys;
     return *this;
 }
 
