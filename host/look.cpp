@@ -29,9 +29,9 @@ int px(Twips t) { return to_pixels(t, logical_dpi()); }
 QPoint px(Twips x, Twips y) { return {px(x), px(y)}; }
 QRect px(Twips left, Twips top, Twips width, Twips height) { return {px(left), px(top), px(width), px(height)}; }
 
-QFont dialog_font(const std::optional<FontSpec>& spec)
+QFont dialog_font(const std::optional<FontSpec>& font)
 {
-    const FontSpec s = spec.value_or(FontSpec{});
+    const FontSpec s = font.value_or(FontSpec{});
     QFont f;
     f.setFamilies(kFaces);
     f.setStyleHint(QFont::SansSerif);

@@ -17,7 +17,7 @@ QPoint px(Twips x, Twips y);
 QRect px(Twips left, Twips top, Twips width, Twips height);
 
 // The dialog sans-serif face, at the described size.
-QFont dialog_font(const std::optional<FontSpec>& spec);
+QFont dialog_font(const std::optional<FontSpec>& font);
 // Makes the dialog face the application's default; call once after the
 // application object exists.
 void install_look();
