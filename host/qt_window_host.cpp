@@ -33,6 +33,20 @@ QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWind
     return {};
 }
 
+// Half of a UTF-16 pair (pasted in from a broken source) has no UTF-8 form;
+// Qt would write '?', which cannot be told from a real one, so it becomes
+// U+FFFD, the character meant for this.
+std::string utf8_of(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text.toStdString();
+}
+
 } // namespace
 
 QtWindowHost::QtWindowHost() : mask_style_(std::make_unique<MaskStyle>('*'))
@@ -155,7 +169,7 @@ void QtWindowHost::select_all(WindowHandle handle, ControlIndex text_field)
 std::string QtWindowHost::text(WindowHandle handle, ControlIndex text_field)
 {
     auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
-    return field ? field->text().toStdString() : std::string{};
+    return field ? utf8_of(field->text()) : std::string{};
 }
 
 void QtWindowHost::message_box(std::string_view text, std::string_view title)

@@ -127,17 +127,17 @@ QString submit_login(Session& s)
     return shown.isEmpty() ? QStringLiteral("(accepted)") : shown;
 }
 
-// Half of a UTF-16 pair without its other half: not a character, so it has
-// no UTF-8 form.
-bool has_unpaired_surrogate(const QString& text)
+
+// Each half of a UTF-16 pair without its other half becomes U+FFFD.
+QString with_halves_replaced(QString text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         else if (text[i].isSurrogate())
-            return true;
+            text[i] = QChar::ReplacementCharacter;
     }
-    return false;
+    return text;
 }
 
 } // namespace
@@ -222,9 +222,9 @@ private slots:
         }
         const std::string read = s.text(f);
         QVERIFY2(valid_utf8(read), "the host hands the registry valid UTF-8");
-        if (has_unpaired_surrogate(line->text()))
-            QEXPECT_FAIL("", "the host reads an unpaired surrogate as '?', which a real '?' also gives", Continue);
-        QCOMPARE(QString::fromStdString(read), line->text());
+        // Half of a UTF-16 pair has no UTF-8 form: it reads back as U+FFFD,
+        // never as a '?' that a real one would also give.
+        QCOMPARE(QString::fromStdString(read), with_halves_replaced(line->text()));
         QVERIFY(!line->window()->grab().isNull()); // draws whatever it holds
         QCOMPARE(QApplication::focusWidget(), line);
 

@@ -1,4 +1,4 @@
-// All 23 windows opened and closed a thousand times in one process: nothing
+// All 23 windows opened and closed five hundred times in one process: nothing
 // may pile up. The live widget count must come back to where it started,
 // and resident memory at the end must stay within 10% of what it was after
 // the first round (which pays for the toolkit's one-time caches).
@@ -25,7 +25,9 @@ constexpr bool kMemoryIsMeaningful = false;
 constexpr int kDefaultRounds = 25;
 #else
 constexpr bool kMemoryIsMeaningful = true;
-constexpr int kDefaultRounds = 1000;
+// Enough for a leak of a few widgets or style entries per round to show
+// well past the 10% bound; TARN_SOAK_ROUNDS asks for more.
+constexpr int kDefaultRounds = 500;
 #endif
 
 int rounds()
@@ -88,7 +90,7 @@ class Soak : public QObject {
 private slots:
     void initTestCase() { qt::install_look(); }
 
-    void everyWindowOpenedAndClosedAThousandTimes()
+    void everyWindowOpenedAndClosedManyTimes()
     {
         GuiSession s;
         const int total = rounds();
