@@ -385,8 +385,10 @@ private:
         for (;;) {
             pump();
             std::optional<std::string> d = compare();
-            if (!d || t.elapsed() > 2000)
+            if (!d)
                 return d;
+            if (t.elapsed() > 2000)
+                return *d + " (" + who_has_the_keyboard() + ")";
             QThread::msleep(2);
         }
     }
@@ -504,12 +506,24 @@ private:
         return std::nullopt;
     }
 
+    // What Qt, the X server and the window manager each say has the
+    // keyboard, to tell a host fault from the window manager's own doing.
+    std::string who_has_the_keyboard() const
+    {
+        return "Qt's active window " + widget_name(QApplication::activeWindow()) + ", modal " +
+               widget_name(QApplication::activeModalWidget()) + ", X input focus on " +
+               window_named(x_input_focus()) + ", the window manager's active window " +
+               window_named(wm_active_window());
+    }
+
     std::string window_named(WId id) const
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->internalWinId() == id)
                 return widget_name(w);
-        return "a window not of this application";
+        if (id == 0)
+            return "no window";
+        return "window 0x" + QString::number(id, 16).toStdString() + ", not of this application";
     }
 
     // After the end nothing more may reach the registry, and no window may
