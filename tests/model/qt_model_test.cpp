@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -51,10 +52,12 @@ private slots:
             std::vector<Event> events = std::move(source.events);
             const std::size_t generated = events.size();
             const std::string first = failure->what;
-            // The events that led to it, in case a timing fault does not come back when shrinking.
-            const std::size_t from = failure->index >= 12 ? failure->index - 11 : 0;
+            // The events that led to it, in case a timing fault does not come
+            // back when shrinking; none when it failed at start-up.
+            const std::size_t to = std::min(failure->index + 1, events.size());
+            const std::size_t from = to > 12 ? to - 12 : 0;
             const std::string last = describe(std::vector<Event>(events.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                 events.begin() + static_cast<std::ptrdiff_t>(failure->index) + 1));
+                                                                 events.begin() + static_cast<std::ptrdiff_t>(to)));
             // Every try replays on real windows, so the search has a time limit.
             const Replay replay = [](const std::vector<Event>& e) {
                 ReplayedEvents again(e);

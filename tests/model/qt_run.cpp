@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace tarn::model {
@@ -190,6 +191,8 @@ private:
             std::optional<std::string> d = act(*e);
             if (!d)
                 d = settle_and_compare();
+            if (d && no_window_has_the_keyboard())
+                d = give_the_keyboard_back(*d);
             if (d) {
                 fail(*d);
                 QCoreApplication::exit(1);
@@ -506,6 +509,41 @@ private:
         return std::nullopt;
     }
 
+    // Qt, the X server and the window manager all say that no window of
+    // ours has the keyboard. On a slow machine the keyboard has been seen
+    // to go nowhere a moment after a wrong-password box was answered (twice
+    // in a row there; never in a hundred runs on a fast one), which an
+    // operator mends with a click on the window. Any window of ours holding
+    // it wrongly is still a failure.
+    bool no_window_has_the_keyboard() const
+    {
+        return model_.active() && !QApplication::activeWindow() && !QApplication::activeModalWidget() &&
+               !is_ours(x_input_focus()) && !is_ours(wm_active_window());
+    }
+
+    // Asks the window manager to activate the window the model has in front,
+    // as the operator's click would, and checks again. A host that loses
+    // the keyboard again and again still fails.
+    std::optional<std::string> give_the_keyboard_back(const std::string& what)
+    {
+        if (++keyboard_given_back_ > 2)
+            return what + "; the keyboard had already been given back twice in this run";
+        ++figures_.keyboard_given_back;
+        std::printf("Qt host: %s; given back by the window manager\n", what.c_str());
+        std::fflush(stdout);
+        XGesture x;
+        x.activate(session_->window(*model_.active()));
+        if (!x.send())
+            return what + "; xdotool failed to give the keyboard back";
+        return settle_and_compare();
+    }
+
+    bool is_ours(WId id) const
+    {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return id && std::ranges::any_of(all, [id](const QWidget* w) { return w->internalWinId() == id; });
+    }
+
     // What Qt, the X server and the window manager each say has the
     // keyboard, to tell a host fault from the window manager's own doing.
     std::string who_has_the_keyboard() const
@@ -551,6 +589,7 @@ private:
     QPointer<QMessageBox> answered_;
     QElapsedTimer box_clock_;
     int box_clicks_ = 0;
+    int keyboard_given_back_ = 0;
 };
 
 } // namespace
