@@ -175,7 +175,10 @@ private:
     void play_events()
     {
         model_.start();
-        if (auto d = settle_and_compare()) {
+        std::optional<std::string> started = settle_and_compare();
+        if (started && no_window_has_the_keyboard())
+            started = give_the_keyboard_back(*started);
+        if (auto d = started) {
             fail("at start-up: " + *d);
             QCoreApplication::exit(1);
             return;
