@@ -33,18 +33,6 @@ bool control_is(FormId form, ControlIndex control, bool (*kind)(const ControlDes
     return control < d.Controls.size() && kind(d.Controls[control]);
 }
 
-std::string key_name(KeyPress k)
-{
-    switch (k.key) {
-    case Key::Return: return "Return";
-    case Key::Escape: return "Escape";
-    case Key::Space: return "space";
-    case Key::Tab: return "Tab";
-    case Key::Backtab: return "shift+Tab";
-    case Key::Access: return std::string("alt+") + k.letter;
-    }
-    return "?";
-}
 
 std::string quoted(std::string_view s)
 {
@@ -68,6 +56,19 @@ std::uint64_t splitmix(std::uint64_t x)
 }
 
 } // namespace
+
+std::string key_name(KeyPress k)
+{
+    switch (k.key) {
+    case Key::Return: return "Return";
+    case Key::Escape: return "Escape";
+    case Key::Space: return "space";
+    case Key::Tab: return "Tab";
+    case Key::Backtab: return "shift+Tab";
+    case Key::Access: return std::string("alt+") + k.letter;
+    }
+    return "?";
+}
 
 std::string control_name(FormId form, ControlIndex control)
 {

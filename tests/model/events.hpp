@@ -28,6 +28,8 @@ struct Event {
 
 // "click frmLogin.cmdOK", "type \"quill\" into frmLogin.txtPassword", ...
 std::string describe(const Event& e);
+// A key as xdotool names it: "Return", "shift+Tab", "alt+u"...
+std::string key_name(KeyPress k);
 std::string describe(const std::vector<Event>& events);
 std::string control_name(FormId form, ControlIndex control);
 

@@ -1,5 +1,7 @@
 #include "qt_run.hpp"
 
+#include "registry_mirror.hpp"
+
 #include "x_driver.hpp"
 
 #include "gui/gui_session.hpp"
@@ -24,18 +26,6 @@ namespace tarn::model {
 namespace {
 
 using qt::FormWindow;
-
-std::string form_name(FormId f) { return std::string(name_of(f)); }
-
-State mirror(FormState s)
-{
-    switch (s) {
-    case FormState::NotLoaded: return State::NotLoaded;
-    case FormState::Hidden: return State::Hidden;
-    case FormState::Visible: return State::Visible;
-    }
-    return State::NotLoaded;
-}
 
 std::string widget_name(const QWidget* w)
 {
@@ -79,19 +69,6 @@ bool has_keyboard(const QWidget* window)
 bool has_keyboard(const QWidget* window, const QWidget* control)
 {
     return has_keyboard(window) && QApplication::focusWidget() == control;
-}
-
-QString x_key_name(KeyPress k)
-{
-    switch (k.key) {
-    case Key::Return: return "Return";
-    case Key::Escape: return "Escape";
-    case Key::Space: return "space";
-    case Key::Tab: return "Tab";
-    case Key::Backtab: return "shift+Tab";
-    case Key::Access: return QStringLiteral("alt+%1").arg(QChar(k.letter));
-    }
-    return {};
 }
 
 std::set<const QWidget*> form_windows_alive()
@@ -280,7 +257,7 @@ private:
     std::optional<std::string> press(XGesture& x, FormWindow* w, const Event& e)
     {
         const KeyEffect k = model_.key_effect(e.form, e.key);
-        x.key(x_key_name(e.key));
+        x.key(QString::fromStdString(key_name(e.key)));
         model_.key(e.form, e.key);
         QWidget* target = k.control == kNoControl ? nullptr : w->control(k.control);
         switch (k.kind) {

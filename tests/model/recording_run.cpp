@@ -1,5 +1,7 @@
 #include "recording_run.hpp"
 
+#include "registry_mirror.hpp"
+
 #include "common/test_password.hpp"
 #include "forms/forms.hpp"
 
@@ -16,18 +18,6 @@ const char* name(State s)
     }
     return "?";
 }
-
-State mirror(FormState s)
-{
-    switch (s) {
-    case FormState::NotLoaded: return State::NotLoaded;
-    case FormState::Hidden: return State::Hidden;
-    case FormState::Visible: return State::Visible;
-    }
-    return State::NotLoaded;
-}
-
-std::string form_name(FormId f) { return std::string(name_of(f)); }
 
 std::string focus_name(FormId f, ControlIndex c) { return c == kNoControl ? "nothing" : control_name(f, c); }
 
