@@ -1,6 +1,7 @@
 // Starts the console: checks the command line and the display, then hands
 // over to the registry, which shows the login window.
 
+#include "app/identity.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "forms/forms.hpp"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     const tarn::Options options = tarn::parse_options(args);
     switch (options.action) {
     case tarn::Options::Action::Version:
-        std::puts("TARN 1.00");
+        std::printf("TARN %s\n", tarn::kVersion);
         return 0;
     case tarn::Options::Action::Help:
         std::fputs(tarn::kHelpText, stdout);
@@ -72,9 +73,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TARN"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QApplication::setDesktopFileName(QStringLiteral("tarn"));
+    tarn::name_application();
     tarn::qt::install_look();
 
     tarn::qt::QtWindowHost host;

@@ -4,6 +4,7 @@
 
 #include "app/password_hash.hpp"
 #include "app/settings.hpp"
+#include "app/version.hpp"
 
 #include <sodium.h>
 #include <termios.h>
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "-v" || arg == "--version") {
-            std::puts("tarn-passwd (TARN) 1.00");
+            std::printf("tarn-passwd (TARN) %s\n", tarn::kVersion);
             return 0;
         }
         std::fprintf(stderr, "tarn-passwd: unknown option '%s' (see tarn-passwd --help)\n", arg.c_str());

@@ -3,6 +3,7 @@
 // registry, the exit question last so that its "Yes" holds the focus. From
 // the "Yes" click on, everything is the console's own code.
 
+#include "app/identity.hpp"
 #include "app/password_hash.hpp"
 #include "forms/forms.hpp"
 #include "host/look.hpp"
@@ -13,9 +14,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TARN"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QApplication::setDesktopFileName(QStringLiteral("tarn"));
+    tarn::name_application();
     tarn::qt::install_look();
 
     tarn::qt::QtWindowHost host;
