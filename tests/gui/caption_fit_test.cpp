@@ -21,12 +21,7 @@ private slots:
         QCOMPARE(qt::px(Twips{15}), 1);
     }
 
-    void everyCaptionFitsItsBox_data()
-    {
-        QTest::addColumn<int>("form");
-        for (std::size_t i = 0; i < kFormCount; ++i)
-            QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
-    }
+    void everyCaptionFitsItsBox_data() { add_form_rows(); }
 
     void everyCaptionFitsItsBox()
     {

@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <string>
 #include <vector>
 
 namespace tarn::testing {
@@ -59,5 +60,13 @@ struct GuiSession {
         return w;
     }
 };
+
+// One data row per form, named after it, with its identifier in "form".
+inline void add_form_rows()
+{
+    QTest::addColumn<int>("form");
+    for (std::size_t i = 0; i < kFormCount; ++i)
+        QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
+}
 
 } // namespace tarn::testing

@@ -42,12 +42,7 @@ class WindowGeometry : public QObject {
 private slots:
     void initTestCase() { qt::install_look(); }
 
-    void everyWindowMatchesItsDescription_data()
-    {
-        QTest::addColumn<int>("form");
-        for (std::size_t i = 0; i < kFormCount; ++i)
-            QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
-    }
+    void everyWindowMatchesItsDescription_data() { add_form_rows(); }
 
     void everyWindowMatchesItsDescription()
     {

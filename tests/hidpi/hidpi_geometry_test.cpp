@@ -73,12 +73,7 @@ private slots:
         QVERIFY2(scale > 1.0, "run with QT_SCALE_FACTOR above 1");
     }
 
-    void everyWindowKeepsItsProportions_data()
-    {
-        QTest::addColumn<int>("form");
-        for (std::size_t i = 0; i < kFormCount; ++i)
-            QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
-    }
+    void everyWindowKeepsItsProportions_data() { add_form_rows(); }
 
     void everyWindowKeepsItsProportions()
     {

@@ -102,13 +102,6 @@ double text_contrast(QWidget* window, QWidget* control)
     return best;
 }
 
-void add_form_rows()
-{
-    QTest::addColumn<int>("form");
-    for (std::size_t i = 0; i < kFormCount; ++i)
-        QTest::newRow(std::string(kFormNames[i]).c_str()) << static_cast<int>(i);
-}
-
 QImage drawn(FormId form)
 {
     GuiSession s;
