@@ -5,6 +5,7 @@
 // TARN_MODEL_GUI_EVENTS change its size.
 
 #include "qt_run.hpp"
+#include "forms/catalogue.hpp"
 #include "x_driver.hpp"
 
 #include "host/look.hpp"
@@ -73,6 +74,33 @@ private slots:
         }
         std::printf("Qt host: %d sequences, %s; %d shrinks; %.1f s\n", sequences, figures.summary().c_str(), shrinks,
                     static_cast<double>(clock.elapsed()) / 1000.0);
+    }
+
+    // A keyboard that goes nowhere, as a window manager may leave it, is
+    // given back and counted twice in a run; the third time fails. Last, so
+    // that the focus it takes away cannot disturb the random sessions.
+    void aKeyboardThatGoesNowhereIsGivenBackTwice()
+    {
+        const ControlIndex user = find_control(forms::frmLogin, "txtUserName");
+        const std::vector<Event> typing(3, Event{.kind = EventKind::Type, .control = user, .text = "ab"});
+        auto dropping_the_focus = [](int times) {
+            return [times, dropped = 0](const Event&) mutable {
+                if (dropped++ < times)
+                    drop_x_input_focus();
+            };
+        };
+
+        ReplayedEvents twice(typing);
+        Figures figures;
+        const std::optional<Failure> after_two = play_on_qt_host(twice, figures, dropping_the_focus(2));
+        QVERIFY2(!after_two, after_two ? after_two->what.c_str() : "");
+        QCOMPARE(figures.keyboard_given_back, 2L);
+
+        ReplayedEvents thrice(typing);
+        const std::optional<Failure> after_three = play_on_qt_host(thrice, figures, dropping_the_focus(3));
+        QVERIFY(after_three);
+        QCOMPARE(after_three->index, std::size_t{2});
+        QVERIFY2(after_three->what.find("given back twice") != std::string::npos, after_three->what.c_str());
     }
 };
 

@@ -82,7 +82,8 @@ std::set<const QWidget*> form_windows_alive()
 
 class QtRun {
 public:
-    QtRun(EventSource& source, Figures& figures) : source_(source), figures_(figures)
+    QtRun(EventSource& source, Figures& figures, std::function<void(const Event&)> after_each)
+        : source_(source), figures_(figures), after_each_(std::move(after_each))
     {
         // Windows a faulty host left behind were reported by the run that
         // leaked them; they must not fail the next one, which may be a
@@ -152,10 +153,7 @@ private:
     void play_events()
     {
         model_.start();
-        std::optional<std::string> started = settle_and_compare();
-        if (started && no_window_has_the_keyboard())
-            started = give_the_keyboard_back(*started);
-        if (auto d = started) {
+        if (auto d = settle()) {
             fail("at start-up: " + *d);
             QCoreApplication::exit(1);
             return;
@@ -169,10 +167,11 @@ private:
             }
             const bool console_was_visible = model_.visible(FormId::AlertSystem);
             std::optional<std::string> d = act(*e);
-            if (!d)
-                d = settle_and_compare();
-            if (d && no_window_has_the_keyboard())
-                d = give_the_keyboard_back(*d);
+            if (!d) {
+                if (after_each_)
+                    after_each_(*e);
+                d = settle();
+            }
             if (d) {
                 fail(*d);
                 QCoreApplication::exit(1);
@@ -359,6 +358,16 @@ private:
         XGesture x;
         if (!x.click(centre_of(box->buttons().first())).send())
             fail("xdotool failed to answer the message box");
+    }
+
+    // Waits for the host to agree with the model; when nothing of ours has
+    // the keyboard, gives it back first (see no_window_has_the_keyboard).
+    std::optional<std::string> settle()
+    {
+        std::optional<std::string> d = settle_and_compare();
+        if (d && no_window_has_the_keyboard())
+            d = give_the_keyboard_back(*d);
+        return d;
     }
 
     std::optional<std::string> settle_and_compare()
@@ -558,6 +567,7 @@ private:
 
     EventSource& source_;
     Figures& figures_;
+    std::function<void(const Event&)> after_each_;
     std::unique_ptr<testing::GuiSession> session_;
     LifecycleModel model_{kQtTraits};
     std::vector<std::pair<FormId, ControlIndex>> clicks_; // made, in order
@@ -574,9 +584,10 @@ private:
 
 } // namespace
 
-std::optional<Failure> play_on_qt_host(EventSource& source, Figures& figures)
+std::optional<Failure> play_on_qt_host(EventSource& source, Figures& figures,
+                                       std::function<void(const Event&)> after_each)
 {
-    return QtRun(source, figures).play();
+    return QtRun(source, figures, std::move(after_each)).play();
 }
 
 } // namespace tarn::model

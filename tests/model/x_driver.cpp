@@ -79,6 +79,15 @@ WId x_input_focus()
     return focus;
 }
 
+void drop_x_input_focus()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+}
+
 WId wm_active_window()
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();

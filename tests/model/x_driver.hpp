@@ -33,6 +33,9 @@ private:
 
 // The window that receives the keyboard, as the X server has it.
 WId x_input_focus();
+// Takes the X input focus from every window, as a window manager that
+// loses track of it may.
+void drop_x_input_focus();
 
 // The window the window manager calls active (_NET_ACTIVE_WINDOW); it may
 // lag behind the X server's input focus.
