@@ -9,6 +9,10 @@ build=$(realpath "${1:?usage: $0 BUILD_FOLDER}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# The version the build was configured with: project(VERSION).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "FAIL: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -51,17 +55,17 @@ for page in tarn tarn-passwd; do
   warnings=$(zcat "$prefix/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "man page $page.1: $warnings"
 done
-version_is "$prefix/bin/tarn" "TARN 1.00"
+version_is "$prefix/bin/tarn" "TARN $version"
 
 echo "--- cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; exit 1; }
-deb=$scratch/package/tarn_1.00_$(dpkg --print-architecture).deb
+deb=$scratch/package/tarn_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "FAIL: no package $deb" >&2; ls "$scratch/package" >&2; exit 1; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tarn ] || fail "package name: $(field Package)"
-[ "$(field Version)" = 1.00 ] || fail "package version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "package version: $(field Version)"
 [ "$(field Maintainer)" = "TARN developers <tarn@example.org>" ] || fail "maintainer: $(field Maintainer)"
 [ "$(field Section)" = net ] || fail "section: $(field Section)"
 [ -n "$(field Description)" ] || fail "no description"
@@ -86,8 +90,8 @@ dpkg-deb -x "$deb" "$scratch/unpacked"
 for program in tarn tarn-passwd; do
   file -b "$scratch/unpacked/usr/bin/$program" | grep -q 'ELF.*, stripped' || fail "$program is not a stripped executable"
 done
-version_is "$scratch/unpacked/usr/bin/tarn" "TARN 1.00"
-version_is "$scratch/unpacked/usr/bin/tarn-passwd" "tarn-passwd (TARN) 1.00"
+version_is "$scratch/unpacked/usr/bin/tarn" "TARN $version"
+version_is "$scratch/unpacked/usr/bin/tarn-passwd" "tarn-passwd (TARN) $version"
 
 if [ "$failures" -ne 0 ]; then
   echo "package: $failures failures" >&2

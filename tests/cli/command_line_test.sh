@@ -2,10 +2,11 @@
 # The command line of tarn and tarn-passwd: what each option prints, on which
 # stream, in how many lines, and the exit status. Needs an X display with a
 # window manager for the last case (ctest runs inside scripts/with-x).
-# usage: command_line_test.sh TARN TARN_PASSWD
+# usage: command_line_test.sh TARN TARN_PASSWD VERSION
 set -uo pipefail
 tarn=$1
 passwd=$2
+version=$3
 
 scratch=$(mktemp -d)
 pid=""
@@ -30,12 +31,12 @@ fail() {
 # A status of 128 or more would be a signal, a crash with or without a core
 # dump, so comparing it exactly also catches those.
 cases=$(cat <<'TABLE'
-version                     | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN --version
-short version               | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -v
-version after -platform     | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -platform offscreen --version
-version after --platform    | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN --platform offscreen -v
-version after -display      | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -display :987 --version
-version after Qt flags      | 0 | 1 | ^TARN 1\.00$                     | 0 | -                                  | TARN -style fusion -reverse --version
+version                     | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN --version
+short version               | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN -v
+version after -platform     | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN -platform offscreen --version
+version after --platform    | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN --platform offscreen -v
+version after -display      | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN -display :987 --version
+version after Qt flags      | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN -style fusion -reverse --version
 Qt option joined with =     | 2 | 0 | -                                | 1 | ^tarn: unknown option '-style=     | TARN -style=fusion --version
 help                        | 0 | * | ^Usage: tarn                     | 0 | -                                  | TARN --help
 short help                  | 0 | * | ^Usage: tarn                     | 0 | -                                  | TARN -h
@@ -47,11 +48,13 @@ Qt option without value     | 2 | 0 | -                                | 1 | ^ta
 no DISPLAY at all           | 1 | 0 | -                                | 1 | ^tarn: no X display.*not set       | env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY TARN
 unreachable DISPLAY         | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env -u QT_QPA_PLATFORM DISPLAY=:987 TARN
 unreachable -display        | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | TARN -display :987
-passwd version              | 0 | 1 | ^tarn-passwd \(TARN\) 1\.00$     | 0 | -                                  | PASSWD --version
+passwd version              | 0 | 1 | ^tarn-passwd \(TARN\) VERSION$    | 0 | -                                  | PASSWD --version
 passwd help                 | 0 | * | ^Usage: tarn-passwd$             | 0 | -                                  | PASSWD --help
 passwd unknown option       | 2 | 0 | -                                | 1 | ^tarn-passwd: unknown option '-x'  | PASSWD -x
 TABLE
 )
+# VERSION in a pattern is the project's version, its dots taken literally.
+cases=${cases//VERSION/${version//./\\.}}
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 
