@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # The whole road on the real program, driven through the X server as an
 # operator would: log in, open the exit question from the console, confirm,
-# and the process ends with status 0.
+# and the process ends with status 0. Each key goes to a window only once
+# that window has the keyboard; nothing waits on the clock.
+# Without an X display or xdotool it skips (status 77), saying why.
+# usage: road_test.sh TARN
 set -euo pipefail
-tarn=$1
+tarn=${1:?usage: road_test.sh TARN}
+skip() {
+  echo "road: skipped: $*"
+  exit 77
+}
+command -v xdotool >/dev/null || skip "xdotool is not installed"
+[ -n "${DISPLAY:-}" ] || skip "no X display (run it inside scripts/with-x)"
+xdotool getdisplaygeometry >/dev/null 2>&1 || skip "the X display $DISPLAY cannot be reached"
+
 config=$(mktemp -d)
 pid=
 cleanup() {
@@ -12,35 +23,51 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls rather than --sync, which fails when a window it is inspecting goes
-# away under it.
-wait_for_window() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
-    sleep 0.1
+# until DEADLINE_SECONDS WHAT COMMAND...: polls COMMAND until it succeeds;
+# fails the test, naming WHAT, when the deadline passes or tarn has ended.
+until_ok() {
+  local seconds=$1 what=$2
+  local deadline=$((SECONDS + seconds))
+  shift 2
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || { echo "tarn ended while waiting for $what" >&2; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || {
+      echo "no $what within $seconds s; the keyboard is at" \
+        "'$(xdotool getwindowfocus getwindowname 2>/dev/null || echo nothing)'" >&2
+      exit 1
+    }
+    sleep 0.05
   done
-  echo "no window titled '$1'" >&2
-  exit 1
+}
+
+# has_keyboard TITLE: the window titled TITLE is mapped, the window manager
+# calls it active and the X server gives it the keyboard. Polled rather than
+# waited for with --sync, which fails when a window it inspects goes away.
+has_keyboard() {
+  local windows focus active
+  windows=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  active=$(xdotool getactivewindow 2>/dev/null) || return 1
+  grep -qx "$focus" <<<"$windows" && grep -qx "$active" <<<"$windows"
 }
 
 # An empty settings folder: the default password applies.
 XDG_CONFIG_HOME=$config "$tarn" &
 pid=$!
-wait_for_window "TARN Login"
-sleep 0.2
+until_ok 20 "'TARN Login' with the keyboard" has_keyboard "TARN Login"
+# The user name field has the focus; Alt+P moves to the password.
 xdotool type --delay 20 "operator"
 xdotool key alt+p
 xdotool type --delay 20 "quill"
 xdotool key Return
-wait_for_window "TARN Tools"
-sleep 0.2
+until_ok 20 "'TARN Tools' with the keyboard" has_keyboard "TARN Tools"
 # The console's only focusable control is "Exit"; the question starts on "Yes".
 xdotool key Return
-wait_for_window "Attention!"
-sleep 0.2
+until_ok 20 "'Attention!' with the keyboard" has_keyboard "Attention!"
 xdotool key Return
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+until_ok 10 "end of tarn after Yes" ended
 status=0
-timeout 10 tail --pid="$pid" -f /dev/null || { echo "tarn did not end after Yes" >&2; exit 1; }
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || { echo "tarn ended with status $status" >&2; exit 1; }
