@@ -2,7 +2,7 @@
 // the console.
 
 #include "catalogue.hpp"
-#include "runtime/registry.hpp"
+#include "runtime/password_verifier.hpp"
 
 namespace tarn::forms {
 
@@ -10,7 +10,7 @@ namespace {
 
 using enum ControlKind;
 
-void check_login(const StepContext& ctx);
+void check_login(StepContext& ctx);
 
 constexpr EventAction kLogin[] = {Builtin(&check_login)};
 constexpr EventAction kCancel[] = {Unload(FormId::frmLogin)};
@@ -53,26 +53,24 @@ constexpr ControlIndex kPassword = find_control(frmLogin, "txtPassword");
 static_assert(kPassword != kNoControl);
 
 // Compares the typed password (never the user name) with the stored one.
-// A rejection leaves the window as it was, with the password selected so the
+// An accepted password is cleared from its field at once: the window stays
+// loaded but hidden for the rest of the run, and nothing shows it again. A
+// rejection leaves the window as it was, with the password selected so the
 // next keystroke replaces it.
-void check_login(const StepContext& ctx)
+void check_login(StepContext& ctx)
 {
-    FormRegistry& registry = ctx.registry;
-    WindowHost& host = registry.host();
-    const WindowHandle window = registry.handle(ctx.self);
-
-    const PasswordCheck result = registry.passwords().check(host.text(window, kPassword));
+    const TypedPassword typed(ctx.text(kPassword));
+    const PasswordCheck result = ctx.check_password(typed.view());
     if (result.verdict == PasswordVerdict::Accepted) {
-        registry.hide(ctx.self);
-        registry.show(FormId::AlertSystem);
+        ctx.clear_text(kPassword);
+        ctx.hide(ctx.self());
+        ctx.show(FormId::AlertSystem);
         return;
     }
-    host.message_box(result.verdict == PasswordVerdict::Rejected ? "Invalid Password, try again!" : result.problem,
-                     "Login");
-    if (registry.state(ctx.self) == FormState::NotLoaded)
-        return;
-    host.set_focus(window, kPassword);
-    host.select_all(window, kPassword);
+    ctx.message_box(result.verdict == PasswordVerdict::Rejected ? "Invalid Password, try again!" : result.problem,
+                    "Login");
+    ctx.set_focus(kPassword);
+    ctx.select_all(kPassword);
 }
 
 } // namespace

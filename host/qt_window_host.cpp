@@ -12,6 +12,8 @@
 #include <QPixmapCache>
 #include <QScreen>
 
+#include <string.h> // explicit_bzero
+
 namespace tarn::qt {
 
 namespace {
@@ -33,18 +35,42 @@ QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWind
     return {};
 }
 
-// Half of a UTF-16 pair (pasted in from a broken source) has no UTF-8 form;
-// Qt would write '?', which cannot be told from a real one, so it becomes
-// U+FFFD, the character meant for this.
-std::string utf8_of(QString text)
+// Encoded here, into one buffer sized up front, rather than through Qt's
+// converter: a field may hold a password, and no intermediate copy of it may
+// be left in freed memory. Half of a UTF-16 pair (pasted in from a broken
+// source) has no UTF-8 form; Qt would write '?', which cannot be told from a
+// real one, so it becomes U+FFFD, the character meant for this.
+std::string utf8_of(const QString& text)
 {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()) * 3);
+    const auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            put(QChar::surrogateToUcs4(c, text[++i]));
+        else if (c.isSurrogate())
+            put(QChar::ReplacementCharacter);
+        else
+            put(c.unicode());
     }
-    return text.toStdString();
+    return out;
 }
 
 } // namespace
@@ -170,6 +196,23 @@ std::string QtWindowHost::text(WindowHandle handle, ControlIndex text_field)
 {
     auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
     return field ? utf8_of(field->text()) : std::string{};
+}
+
+void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
+{
+    auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
+    if (!field)
+        return;
+    // Holding the field's text while the field lets go of it (setText also
+    // drops the typed characters' undo history) leaves us the one owner of
+    // its buffer, to overwrite before it is freed.
+    QString held = field->text();
+    field->setText(QString());
+    if (held.isDetached() && !held.isEmpty()) {
+        QChar* const buffer = held.data();
+        ::explicit_bzero(buffer, static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) *
+                                     sizeof(QChar));
+    }
 }
 
 void QtWindowHost::message_box(std::string_view text, std::string_view title)

@@ -28,6 +28,7 @@ public:
     void set_focus(WindowHandle window, ControlIndex control) override;
     void select_all(WindowHandle window, ControlIndex text_field) override;
     std::string text(WindowHandle window, ControlIndex text_field) override;
+    void clear_text(WindowHandle window, ControlIndex text_field) override;
     void message_box(std::string_view text, std::string_view title) override;
     void run_event_loop() override;
     void quit() override;

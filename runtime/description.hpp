@@ -7,19 +7,42 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tarn {
 
-class FormRegistry;
+using ControlIndex = std::size_t;
+inline constexpr ControlIndex kNoControl = static_cast<ControlIndex>(-1);
+
+struct PasswordCheck;
+
+// What a built-in step may do, and nothing more: read, clear, focus and
+// select the fields of the form that owns the control, put up the message
+// box, check a password, and show or hide forms. The registry stays the only
+// code that talks to the window host. Operations on the step's own form do
+// nothing once that form is unloaded.
+class StepContext {
+public:
+    virtual FormId self() const = 0;
+    // The typed characters as UTF-8; the caller wipes them after use.
+    virtual std::string text(ControlIndex field) = 0;
+    // Empties the field and wipes what it held.
+    virtual void clear_text(ControlIndex field) = 0;
+    virtual void set_focus(ControlIndex control) = 0;
+    virtual void select_all(ControlIndex field) = 0;
+    virtual void message_box(std::string_view text, std::string_view title) = 0;
+    virtual PasswordCheck check_password(std::string_view typed) = 0;
+    virtual void show(FormId form) = 0;
+    virtual void hide(FormId form) = 0;
+
+protected:
+    ~StepContext() = default;
+};
 
 // One step of a reaction: an operation on a named form, or a built-in step
-// that the forms themselves supply (the login check, the orderly shutdown).
-struct StepContext {
-    FormRegistry& registry;
-    FormId self;
-};
-using BuiltinStep = void (*)(const StepContext&);
+// that the forms themselves supply (the login check).
+using BuiltinStep = void (*)(StepContext&);
 
 enum class Operation : std::uint8_t { Show, Hide, Unload, Builtin };
 
@@ -92,9 +115,6 @@ struct FormDescription {
     // What the title-bar close box does; empty means Unload of the form itself.
     Reaction CloseBox{};
 };
-
-using ControlIndex = std::size_t;
-inline constexpr ControlIndex kNoControl = static_cast<ControlIndex>(-1);
 
 constexpr bool can_take_focus(ControlKind k)
 {

@@ -1,5 +1,7 @@
 #include "recording_host.hpp"
 
+#include "password_verifier.hpp"
+
 #include <stdexcept>
 
 namespace tarn {
@@ -16,6 +18,7 @@ const char* to_string(RecordingHost::CallKind kind)
     case K::SetFocus: return "set_focus";
     case K::SelectAll: return "select_all";
     case K::Text: return "text";
+    case K::ClearText: return "clear_text";
     case K::MessageBox: return "message_box";
     case K::RunEventLoop: return "run_event_loop";
     case K::Quit: return "quit";
@@ -94,6 +97,16 @@ std::string RecordingHost::text(WindowHandle window, ControlIndex text_field)
     record(CallKind::Text, w, text_field);
     auto it = w->texts.find(text_field);
     return it == w->texts.end() ? std::string{} : it->second;
+}
+
+void RecordingHost::clear_text(WindowHandle window, ControlIndex text_field)
+{
+    Window* w = find(window);
+    record(CallKind::ClearText, w, text_field);
+    if (auto it = w->texts.find(text_field); it != w->texts.end()) {
+        wipe(it->second);
+        w->texts.erase(it);
+    }
 }
 
 void RecordingHost::message_box(std::string_view text, std::string_view title)

@@ -14,7 +14,7 @@ namespace tarn {
 // test act as the operator.
 class RecordingHost final : public WindowHost {
 public:
-    enum class CallKind { Realise, Show, Hide, RaiseAndActivate, Destroy, SetFocus, SelectAll, Text, MessageBox, RunEventLoop, Quit };
+    enum class CallKind { Realise, Show, Hide, RaiseAndActivate, Destroy, SetFocus, SelectAll, Text, ClearText, MessageBox, RunEventLoop, Quit };
 
     struct Call {
         CallKind kind;
@@ -45,6 +45,7 @@ public:
     void set_focus(WindowHandle window, ControlIndex control) override;
     void select_all(WindowHandle window, ControlIndex text_field) override;
     std::string text(WindowHandle window, ControlIndex text_field) override;
+    void clear_text(WindowHandle window, ControlIndex text_field) override;
     void message_box(std::string_view text, std::string_view title) override;
     void run_event_loop() override;
     void quit() override;

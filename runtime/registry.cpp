@@ -4,6 +4,49 @@
 
 namespace tarn {
 
+// A built-in step's view of the registry: the host is reached only through
+// these few operations, on the step's own form.
+class FormRegistry::Steps final : public StepContext {
+public:
+    Steps(FormRegistry& registry, FormId self) : registry_(registry), self_(self) {}
+
+    FormId self() const override { return self_; }
+    std::string text(ControlIndex field) override
+    {
+        const WindowHandle w = own_window();
+        return w == WindowHandle::None ? std::string{} : registry_.host_.text(w, field);
+    }
+    void clear_text(ControlIndex field) override
+    {
+        if (const WindowHandle w = own_window(); w != WindowHandle::None)
+            registry_.host_.clear_text(w, field);
+    }
+    void set_focus(ControlIndex control) override
+    {
+        if (const WindowHandle w = own_window(); w != WindowHandle::None)
+            registry_.host_.set_focus(w, control);
+    }
+    void select_all(ControlIndex field) override
+    {
+        if (const WindowHandle w = own_window(); w != WindowHandle::None)
+            registry_.host_.select_all(w, field);
+    }
+    void message_box(std::string_view text, std::string_view title) override
+    {
+        registry_.host_.message_box(text, title);
+    }
+    PasswordCheck check_password(std::string_view typed) override { return registry_.passwords_.check(typed); }
+    void show(FormId form) override { registry_.show(form); }
+    void hide(FormId form) override { registry_.hide(form); }
+
+private:
+    // None once the form is unloaded (a message box may outlive it).
+    WindowHandle own_window() const { return registry_.handle(self_); }
+
+    FormRegistry& registry_;
+    FormId self_;
+};
+
 FormRegistry::FormRegistry(WindowHost& host, PasswordVerifier& passwords, Config config)
     : host_(host), passwords_(passwords), shutdown_(config.shutdown)
 {
@@ -104,9 +147,11 @@ void FormRegistry::perform(FormId self, Reaction steps)
         case Operation::Unload:
             unload(step.form);
             break;
-        case Operation::Builtin:
-            step.builtin(StepContext{*this, self});
+        case Operation::Builtin: {
+            Steps context(*this, self);
+            step.builtin(context);
             break;
+        }
         }
     }
     --depth_;

@@ -40,13 +40,13 @@ public:
     bool ended() const { return ended_; }
     WindowHandle handle(FormId form) const { return slots_[slot(form)].handle; }
     const FormDescription& description(FormId form) const { return *slots_[slot(form)].description; }
-    WindowHost& host() { return host_; }
-    PasswordVerifier& passwords() { return passwords_; }
 
     void clicked(FormId form, ControlIndex control) override;
     void close_requested(FormId form) override;
 
 private:
+    class Steps;
+
     struct Slot {
         const FormDescription* description = nullptr;
         FormState state = FormState::NotLoaded;

@@ -40,6 +40,9 @@ public:
     virtual void select_all(WindowHandle window, ControlIndex text_field) = 0;
     // The typed characters, never the mask, as UTF-8.
     virtual std::string text(WindowHandle window, ControlIndex text_field) = 0;
+    // Empties a field and overwrites the memory that held its text, so a
+    // password read from it does not outlive its use.
+    virtual void clear_text(WindowHandle window, ControlIndex text_field) = 0;
 
     // Modal: returns once the operator dismisses it; no other window takes
     // input meanwhile.

@@ -53,6 +53,7 @@ public:
     void set_focus(WindowHandle w, ControlIndex c) override { inner_.set_focus(w, c); }
     void select_all(WindowHandle w, ControlIndex c) override { inner_.select_all(w, c); }
     std::string text(WindowHandle w, ControlIndex c) override { return inner_.text(w, c); }
+    void clear_text(WindowHandle w, ControlIndex c) override { inner_.clear_text(w, c); }
     void message_box(std::string_view text, std::string_view title) override { inner_.message_box(text, title); }
     void run_event_loop() override { inner_.run_event_loop(); }
     void quit() override { inner_.quit(); }

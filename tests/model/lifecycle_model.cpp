@@ -146,6 +146,7 @@ void LifecycleModel::check_login()
     const ControlIndex password = find_control(d, "txtPassword");
     Instance& login = at(FormId::frmLogin).instance;
     if (login.text(password) == kPassword) {
+        login.texts.erase(password); // an accepted password does not stay in its field
         hide(FormId::frmLogin);
         show(FormId::AlertSystem);
         return;

@@ -35,9 +35,16 @@ TEST_P(LoginPassword, OnlyTheExactPasswordOpensTheConsole)
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(s.state(frmLogin), FormState::Hidden) << "the login stays loaded for the rest of the run";
         EXPECT_TRUE(s.visible(AlertSystem));
+        // The accepted password leaves its field before the window hides;
+        // the user name is not a secret and stays.
+        EXPECT_EQ(s.host.text_of(frmLogin, "txtPassword"), "");
+        EXPECT_EQ(s.host.text_of(frmLogin, "txtUserName"), c.user);
+        EXPECT_EQ(s.host.calls_of(K::ClearText).size(), 1u);
         return;
     }
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(s.host.calls_of(K::ClearText).empty()) << "a refused password stays in its field";
+    EXPECT_EQ(s.host.text_of(frmLogin, "txtPassword"), c.password);
     EXPECT_EQ(boxes[0].text, "Invalid Password, try again!");
     EXPECT_EQ(boxes[0].title, "Login");
     EXPECT_TRUE(s.visible(frmLogin));
