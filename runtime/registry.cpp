@@ -1,6 +1,6 @@
 #include "registry.hpp"
 
-#include <cassert>
+#include <stdexcept>
 
 namespace tarn {
 
@@ -50,9 +50,13 @@ private:
 FormRegistry::FormRegistry(WindowHost& host, PasswordVerifier& passwords, Config config)
     : host_(host), passwords_(passwords), shutdown_(config.shutdown)
 {
-    assert(config.forms.size() == kFormCount);
+    // The application's catalogue is checked when it is built; this catches
+    // any other one a test or tool passes, in every build type.
+    if (config.forms.size() != kFormCount)
+        throw std::invalid_argument("the registry needs one description per form");
     for (std::size_t i = 0; i < kFormCount; ++i) {
-        assert(slot(config.forms[i]->Name) == i);
+        if (config.forms[i] == nullptr || slot(config.forms[i]->Name) != i)
+            throw std::invalid_argument("form descriptions out of slot order");
         slots_[i].description = config.forms[i];
     }
     host_.set_event_sink(this);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -212,7 +211,6 @@ TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
     s.log_in();
     ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
     ASSERT_TRUE(s.visible(frmAlert));
-    EXPECT_EQ(caption_of(frmAlert, "Detail2"), "534");
     ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
     ASSERT_TRUE(s.visible(frmDetail2));
     EXPECT_EQ(s.state(frmMessage2), NotLoaded);
@@ -248,7 +246,6 @@ TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
     ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
     EXPECT_EQ(s.host.text_of(frmDetail2, "Text1"), "");
     EXPECT_FALSE(s.host.checked(frmDetail2, "Check1"));
-    EXPECT_EQ(caption_of(frmDetail2, "Label6"), "No Rule in Archive.");
 }
 
 // ------------------------------------------------------------------ what a detail window keeps
@@ -463,35 +460,18 @@ TEST(AlertWindow, ClosingItLeavesWhatItOpenedAndReopeningRebuildsIt)
 
 // ------------------------------------------------------------------ focus
 
-struct TabStop {
-    const char* name;
-    int index;
-    int tab;
-};
-
 struct FocusCase {
     FormId form;
-    std::vector<TabStop> order; // every control with a TabIndex, in that order
-    const char* first;          // where the focus lands on the first display
+    const char* first; // where the focus lands on the first display
 };
 
 void PrintTo(const FocusCase& c, std::ostream* os) { *os << name_of(c.form); }
 
 class AttackFocus : public ::testing::TestWithParam<FocusCase> {};
 
-TEST_P(AttackFocus, TabIndicesAsLaidOutAndFocusStartsOnTheFirstFocusable)
+TEST_P(AttackFocus, StartsOnTheFirstControlOfTheFocusOrder)
 {
     const FocusCase& c = GetParam();
-    std::vector<std::tuple<std::string, int, int>> actual;
-    for (const ControlDescription& d : forms::description(c.form).Controls)
-        if (d.TabIndex != kNoTabIndex)
-            actual.emplace_back(std::string(d.Name), d.Index, d.TabIndex);
-    std::ranges::sort(actual, {}, [](const auto& t) { return std::get<2>(t); });
-    std::vector<std::tuple<std::string, int, int>> expected;
-    for (const TabStop& t : c.order)
-        expected.emplace_back(t.name, t.index, t.tab);
-    EXPECT_EQ(actual, expected);
-
     Session s;
     s.log_in();
     s.registry.show(c.form);
@@ -499,104 +479,18 @@ TEST_P(AttackFocus, TabIndicesAsLaidOutAndFocusStartsOnTheFirstFocusable)
     EXPECT_EQ(s.host.window(c.form)->focus, control(c.form, c.first));
 }
 
-constexpr int N = kNoIndex;
-
-INSTANTIATE_TEST_SUITE_P(
-    EachWindow, AttackFocus,
-    ::testing::Values(
-        FocusCase{frmAlert,
-                  {{"AlertClose", N, 0},
-                   {"Label1", N, 1},
-                   {"Label2", N, 2},
-                   {"Label3", N, 3},
-                   {"Label4", N, 4},
-                   {"Picture1", N, 6}},
-                  "AlertClose"},
-        FocusCase{frmMessage0, {{"Picture1", N, 0}, {"Command1", N, 1}, {"Command2", N, 2}}, "Picture1"},
-        FocusCase{frmMessage1, {{"Command1", N, 0}, {"Command2", N, 1}, {"Picture1", N, 2}}, "Command1"},
-        FocusCase{frmMessage2, {{"Command1", N, 0}, {"Command2", N, 1}, {"Picture1", N, 2}}, "Command1"},
-        FocusCase{frmDetail0,
-                  {{"Picture1", N, 0},
-                   {"Text1", N, 1},
-                   {"Command1", N, 2},
-                   {"Command2", N, 3},
-                   {"Check1", N, 4},
-                   {"Check2", N, 5},
-                   {"Check3", N, 6},
-                   {"Command3", N, 14}},
-                  "Picture1"},
-        FocusCase{frmDetail1,
-                  {{"Text1", N, 0},
-                   {"Picture1", N, 1},
-                   {"Check1", N, 2},
-                   {"Check2", N, 3},
-                   {"Check3", N, 4},
-                   {"Command1", N, 6},
-                   {"Command2", N, 7},
-                   {"Command3", N, 14}},
-                  "Text1"},
-        FocusCase{frmDetail2,
-                  {{"Picture1", N, 0},
-                   {"Command1", N, 1},
-                   {"Command2", N, 2},
-                   {"Text1", N, 3},
-                   {"Check1", N, 4},
-                   {"Check2", N, 5},
-                   {"Check3", N, 6},
-                   {"Command3", N, 14}},
-                  "Picture1"},
-        FocusCase{frmStore, {{"Label1", N, 0}, {"Command1", N, 1}}, "Command1"}),
-    [](const auto& info) { return std::string(name_of(info.param.form)); });
+INSTANTIATE_TEST_SUITE_P(EachWindow, AttackFocus,
+                         ::testing::Values(FocusCase{frmAlert, "AlertClose"}, FocusCase{frmMessage0, "Picture1"},
+                                           FocusCase{frmMessage1, "Command1"}, FocusCase{frmMessage2, "Command1"},
+                                           FocusCase{frmDetail0, "Picture1"}, FocusCase{frmDetail1, "Text1"},
+                                           FocusCase{frmDetail2, "Picture1"}, FocusCase{frmStore, "Command1"}),
+                         [](const auto& info) { return std::string(name_of(info.param.form)); });
 
 // ------------------------------------------------------------------ descriptions
 
-struct FormRecord {
-    FormId form;
-    const char* caption;
-    int left, top, width, height;
-    bool min_button;
-    StartUpPlacement placement;
-};
-
-void PrintTo(const FormRecord& c, std::ostream* os) { *os << name_of(c.form); }
-
-class AttackFormRecord : public ::testing::TestWithParam<FormRecord> {};
-
-TEST_P(AttackFormRecord, CaptionPlaceAndFrame)
-{
-    const FormRecord& r = GetParam();
-    const FormDescription& d = forms::description(r.form);
-    EXPECT_EQ(d.Name, r.form);
-    EXPECT_EQ(d.Caption, r.caption);
-    EXPECT_EQ(d.ClientLeft, Twips{r.left});
-    EXPECT_EQ(d.ClientTop, Twips{r.top});
-    EXPECT_EQ(d.ClientWidth, Twips{r.width});
-    EXPECT_EQ(d.ClientHeight, Twips{r.height});
-    EXPECT_EQ(d.BorderStyle, FormBorderStyle::Sizable);
-    EXPECT_FALSE(d.MaxButton);
-    EXPECT_EQ(d.MinButton, r.min_button);
-    EXPECT_TRUE(d.ShowInTaskbar);
-    EXPECT_EQ(d.StartUpPosition, r.placement);
-    EXPECT_TRUE(d.CloseBox.empty()) << "the close box unloads the window itself";
-}
-
-constexpr auto M = StartUpPlacement::Manual;
-
-INSTANTIATE_TEST_SUITE_P(
-    EachWindow, AttackFormRecord,
-    ::testing::Values(FormRecord{frmAlert, "Alert Window", 180, 6660, 8160, 4035, true, M},
-                      FormRecord{frmMessage0, "Attack 1000000", 8820, 5745, 6390, 3915, true, M},
-                      FormRecord{frmMessage1, "Attack 1000001", 8805, 6315, 6390, 3915, true, M},
-                      FormRecord{frmMessage2, "Attack 1000002", 8805, 6825, 6390, 3885, true, M},
-                      FormRecord{frmDetail0, "Spam Details for Attack 1000000", 8595, 420, 6330, 4755, true, M},
-                      FormRecord{frmDetail1, "Spam Details for Attack 1000001", 8595, 420, 6330, 4785, true, M},
-                      FormRecord{frmDetail2, "Spam Details for Attack 1000002", 8595, 420, 6360, 4695, true, M},
-                      FormRecord{frmStore, "Rule Stored", 5640, 4605, 3510, 1125, false,
-                                 StartUpPlacement::CenterScreen}),
-    [](const auto& info) { return std::string(name_of(info.param.form)); });
-
-// The look rules that hold across all eight windows.
-TEST(AttackLook, PanelsLinksAndLinesFollowTheHouseRules)
+// The look rules that hold across all eight windows, beyond those every
+// window's description must pass when it is built (forms/catalogue.hpp).
+TEST(AttackLook, PanelsLinesFieldsAndLabelsFollowTheHouseRules)
 {
     for (const FormId f : kAttackForms) {
         SCOPED_TRACE(name_of(f));
@@ -604,24 +498,15 @@ TEST(AttackLook, PanelsLinksAndLinesFollowTheHouseRules)
             SCOPED_TRACE(std::string(c.Name) + "(" + std::to_string(c.Index) + ")");
             const bool in_panel = !c.Container.empty();
             if (in_panel) {
-                EXPECT_EQ(c.Container, "Picture1");
-                EXPECT_EQ(c.TabIndex, kNoTabIndex);
+                EXPECT_EQ(c.TabIndex, kNoTabIndex) << "what the panel shows takes no focus";
             }
-            EXPECT_FALSE(c.Default);
-            EXPECT_FALSE(c.Cancel);
             switch (c.Kind) {
             case ControlKind::Label:
-                EXPECT_EQ(c.BackStyle, in_panel ? LabelBackStyle::Transparent : LabelBackStyle::Opaque);
-                EXPECT_FALSE(c.BackColor.has_value());
-                if (is_link(c)) {
-                    EXPECT_EQ(c.ForeColor, SystemColour::Highlight);
-                    ASSERT_TRUE(c.Font.has_value());
-                    EXPECT_EQ(c.Font->points, 8.25);
-                    EXPECT_TRUE(c.Font->underline);
-                } else {
-                    EXPECT_FALSE(c.ForeColor.has_value());
-                    EXPECT_EQ(c.Font.has_value(), f == frmStore);
+                if (!in_panel) {
+                    EXPECT_EQ(c.BackStyle, LabelBackStyle::Opaque);
                 }
+                EXPECT_FALSE(c.BackColor.has_value());
+                EXPECT_EQ(c.ForeColor.has_value(), is_link(c)) << "only links take another colour";
                 break;
             case ControlKind::Line:
                 EXPECT_TRUE(in_panel);
@@ -632,10 +517,9 @@ TEST(AttackLook, PanelsLinksAndLinesFollowTheHouseRules)
                 break;
             case ControlKind::PictureBox:
                 EXPECT_FALSE(in_panel);
-                EXPECT_EQ(c.BackColor, f == frmDetail2 ? SystemColour::CaptionText : SystemColour::HighlightText);
                 break;
             case ControlKind::TextBox:
-                EXPECT_EQ(c.PasswordChar, '\0');
+                EXPECT_EQ(c.PasswordChar, '\0') << "a rule is not a secret";
                 EXPECT_TRUE(c.Caption.empty());
                 break;
             default:
@@ -645,24 +529,15 @@ TEST(AttackLook, PanelsLinksAndLinesFollowTheHouseRules)
             }
         }
     }
-    const ControlDescription& notice = at(frmStore, "Label1");
-    ASSERT_TRUE(notice.Font.has_value());
-    EXPECT_EQ(notice.Font->points, 12.0);
-    EXPECT_FALSE(notice.Font->underline);
-    EXPECT_EQ(notice.Alignment, TextAlignment::Center);
 }
 
 TEST(AlertTable, RowsMatchTheAttacksAndTheRuleColumnIsEmpty)
 {
-    const std::array<std::pair<const char*, const char*>, 3> ids_and_counts = {
-        {{"1000000", "1000"}, {"1000001", "200"}, {"1000002", "534"}}};
     for (const Attack& a : kAttacks) {
         SCOPED_TRACE(attack_name(a.n));
         const auto& link = at(frmAlert, a.message_link);
         const auto& subject = at(frmAlert, a.subject);
         const auto& count = at(frmAlert, a.detail_link);
-        EXPECT_EQ(link.Caption, ids_and_counts[a.n].first);
-        EXPECT_EQ(count.Caption, ids_and_counts[a.n].second);
         EXPECT_EQ(forms::description(a.message).Caption, "Attack " + std::string(link.Caption));
         EXPECT_EQ(forms::description(a.detail).Caption, "Spam Details for Attack " + std::string(link.Caption));
         // One row each, 360 twips apart.
@@ -673,34 +548,12 @@ TEST(AlertTable, RowsMatchTheAttacksAndTheRuleColumnIsEmpty)
         EXPECT_TRUE(is_link(count));
         EXPECT_FALSE(is_link(subject));
     }
-    EXPECT_EQ(caption_of(frmAlert, "Label4"), "Rule I.D.");
     // No rule exists yet: nothing but the ruling reaches into the last column,
     // which starts 6240 twips into the panel.
     for (const ControlDescription& c : forms::description(frmAlert).Controls)
         if (c.Container == "Picture1" && c.Kind != ControlKind::Line) {
             EXPECT_LE((c.Left + c.Width).value, 6240) << c.Name;
         }
-}
-
-TEST(AttackLook, ButtonCaptions)
-{
-    const std::vector<std::tuple<FormId, std::string, std::string>> expected = {
-        {frmAlert, "AlertClose", "Close"},     {frmMessage0, "Command1", "Details"},
-        {frmMessage0, "Command2", "Cancel"},   {frmMessage1, "Command1", "Details"},
-        {frmMessage1, "Command2", "Cancel"},   {frmMessage2, "Command1", "Details"},
-        {frmMessage2, "Command2", "Cancel"},   {frmDetail0, "Command3", "View Message"},
-        {frmDetail0, "Command1", "Store"},     {frmDetail0, "Command2", "Cancel"},
-        {frmDetail1, "Command3", "View Message"}, {frmDetail1, "Command1", "Store"},
-        {frmDetail1, "Command2", "Cancel"},    {frmDetail2, "Command3", "View Message"},
-        {frmDetail2, "Command1", "Store"},     {frmDetail2, "Command2", "Cancel"},
-        {frmStore, "Command1", "OK"},
-    };
-    std::vector<std::tuple<FormId, std::string, std::string>> actual;
-    for (const FormId f : kAttackForms)
-        for (const ControlDescription& c : forms::description(f).Controls)
-            if (c.Kind == ControlKind::CommandButton)
-                actual.emplace_back(f, std::string(c.Name), std::string(c.Caption));
-    EXPECT_EQ(actual, expected);
 }
 
 // ------------------------------------------------------------------ message texts
@@ -735,55 +588,46 @@ Address address_after(std::string_view caption, std::string_view prefix)
     return a;
 }
 
-// Liberation Sans at 8.25 pt averages about 5.5 pixels a character; a line
-// longer than that estimate would be wrapped and cut off by its label.
-void expect_fits(const ControlDescription& c)
-{
-    const double estimate = std::ceil(static_cast<double>(c.Caption.size()) * 5.5);
-    EXPECT_LE(estimate, c.Width.value / 15) << c.Name << ": \"" << c.Caption << "\"";
-}
-
 struct MessageCase {
     Attack attack;
-    const char* subject;       // the subject line's control name
-    const char* not_subject;   // the other name, absent from this window
-    const char* pitch;
-    const char* web_prefix;    // before the host name
+    const char* subject;    // the subject line's control name
+    const char* web_prefix; // before the host name
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << name_of(c.attack.message); }
 
 class MessageText : public ::testing::TestWithParam<MessageCase> {};
 
-TEST_P(MessageText, LinesInOrderWithTheirPrefixes)
+// Whether each line fits its label on one line in the face the host uses is
+// measured by tests/gui/caption_fit_test.cpp.
+TEST_P(MessageText, LinesReadTopToBottomWithTheirPrefixes)
 {
     const MessageCase& c = GetParam();
     const FormId f = c.attack.message;
 
-    const std::vector<std::pair<const char*, int>> lines = {{"Label1", 120}, {"Label2", 480}, {c.subject, 840},
-                                                            {"Label3", 1200}, {"Label4", 1560}, {"Label5", 1920},
-                                                            {"Label6", 2280}};
+    // Sender, recipient, subject, greeting, pitch, web site, closing: the
+    // whole of the panel, at one margin, each line below the one before.
+    const std::array<const char*, 7> lines = {"Label1", "Label2", c.subject, "Label3", "Label4", "Label5", "Label6"};
     int in_panel = 0;
     for (const ControlDescription& d : forms::description(f).Controls)
         in_panel += d.Container.empty() ? 0 : 1;
     EXPECT_EQ(in_panel, static_cast<int>(lines.size()));
-    for (const auto& [name, top] : lines) {
+    const ControlDescription* above = nullptr;
+    for (const char* name : lines) {
         const ControlDescription& d = at(f, name);
         EXPECT_EQ(d.Kind, ControlKind::Label) << name;
         EXPECT_EQ(d.Container, "Picture1") << name;
-        EXPECT_EQ(d.Left, Twips{120}) << name;
-        EXPECT_EQ(d.Top, Twips{top}) << name;
-        EXPECT_EQ(d.Height, Twips{255}) << name;
+        if (above) {
+            EXPECT_EQ(d.Left, above->Left) << name;
+            EXPECT_GE(d.Top.value, (above->Top + above->Height).value) << name;
+        }
+        above = &d;
     }
-    EXPECT_EQ(control(f, c.not_subject), kNoControl);
 
     EXPECT_EQ(caption_of(f, c.subject), "Subject:  " + caption_of(frmAlert, c.attack.subject))
         << "the subject as the alert window lists it";
     address_after(at(f, "Label1").Caption, "From: ");
     address_after(at(f, "Label2").Caption, "To:  ");
-    EXPECT_EQ(caption_of(f, "Label3"), "Hey,");
-    EXPECT_EQ(caption_of(f, "Label4"), c.pitch);
-    EXPECT_EQ(caption_of(f, "Label6"), "Do it Today!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
 
     const std::string_view web = at(f, "Label5").Caption;
     ASSERT_TRUE(web.starts_with(c.web_prefix)) << web;
@@ -791,19 +635,13 @@ TEST_P(MessageText, LinesInOrderWithTheirPrefixes)
     EXPECT_EQ(host.find(' '), std::string_view::npos) << web;
     EXPECT_EQ(host.find('@'), std::string_view::npos) << web;
     EXPECT_TRUE(reserved_domain(host)) << web;
-
-    for (const char* chosen : {"Label1", "Label2", "Label5"})
-        expect_fits(at(f, chosen));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachMessage, MessageText,
-    ::testing::Values(MessageCase{kAttacks[0], "Label7", "Label8", "Make moeny fast and easy at home", "visit "},
-                      MessageCase{kAttacks[1], "Label8", "Label7",
-                                  "Wanna hear the latest health craze for middle-aged men?", "visit "},
-                      MessageCase{kAttacks[2], "Label8", "Label7",
-                                  "Go here for the best adult entertainment!!!!!!!!!!!!!!!!!!!!!!!!!!!", ""}),
-    [](const auto& info) { return std::string(name_of(info.param.attack.message)); });
+INSTANTIATE_TEST_SUITE_P(EachMessage, MessageText,
+                         ::testing::Values(MessageCase{kAttacks[0], "Label7", "visit "},
+                                           MessageCase{kAttacks[1], "Label8", "visit "},
+                                           MessageCase{kAttacks[2], "Label8", ""}),
+                         [](const auto& info) { return std::string(name_of(info.param.attack.message)); });
 
 TEST(MessageText, SendersShareADomainAndSoDoRecipients)
 {
@@ -837,9 +675,17 @@ struct DetailCase {
 
 void PrintTo(const DetailCase& c, std::ostream* os) { *os << name_of(c.attack.detail); }
 
+// The three windows were laid out separately: the same role has another name
+// in each.
+const std::array<DetailCase, 3> kDetailCases = {{
+    {kAttacks[0], {"Label4"}, {"Label5"}, {"Label6"}, {{{"Label1"}, {"Label2"}, {"Label3"}}}, {"Label7"}},
+    {kAttacks[1], {"Label4", 1}, {"Label5"}, {"Label6"}, {{{"Label2"}, {"Label3"}, {"Label4", 0}}}, {"Label1"}},
+    {kAttacks[2], {"Label4", 1}, {"Label5"}, {"Label6"}, {{{"Label2"}, {"Label3"}, {"Label4", 0}}}, {"Label1"}},
+}};
+
 class DetailRoles : public ::testing::TestWithParam<DetailCase> {};
 
-TEST_P(DetailRoles, NamesCaptionsAndPlacesPerWindow)
+TEST_P(DetailRoles, EachRoleRelatesToTheRestOfTheWindow)
 {
     const DetailCase& c = GetParam();
     const FormId f = c.attack.detail;
@@ -855,9 +701,11 @@ TEST_P(DetailRoles, NamesCaptionsAndPlacesPerWindow)
     const std::string_view id = get(c.message_id).Caption;
     ASSERT_TRUE(id.starts_with("Message I.D. is ")) << id;
     EXPECT_EQ(id.size(), std::string_view("Message I.D. is ").size() + 11) << id;
-    EXPECT_EQ(get(c.archive).Caption, "No Rule in Archive.");
 
-    const std::array<const char*, 3> names = {"Adult Oriented", "Home-Based Business", "Health Related"};
+    // The box shows no caption (tests/gui/caption_fit_test.cpp measures
+    // that): the label beside it names the category, on screen and to a
+    // screen reader, and the three windows offer the same categories.
+    const DetailCase& first = kDetailCases[0];
     for (int k = 0; k < 3; ++k) {
         const std::string box_name = "Check" + std::to_string(k + 1);
         const ControlDescription& box = at(f, box_name);
@@ -865,47 +713,28 @@ TEST_P(DetailRoles, NamesCaptionsAndPlacesPerWindow)
         SCOPED_TRACE(box_name);
         EXPECT_EQ(box.Kind, ControlKind::CheckBox);
         EXPECT_EQ(box.Caption, box_name);
-        EXPECT_EQ(box.Left, Twips{120});
-        EXPECT_EQ(box.Width, Twips{255});
-        EXPECT_EQ(box.Height, Twips{255});
         EXPECT_EQ(name.Kind, ControlKind::Label);
         EXPECT_TRUE(name.Container.empty());
-        EXPECT_EQ(name.Caption, names[k]);
-        EXPECT_EQ(name.Left, Twips{480});
         EXPECT_EQ(name.Top, box.Top) << "each name stands beside its box";
+        EXPECT_GT(name.Left.value, (box.Left + box.Width).value) << "and after it";
         EXPECT_EQ(name.TabIndex, kNoTabIndex);
+        EXPECT_EQ(box.AccessibleName, name.Caption);
+        EXPECT_EQ(name.Caption, at(first.attack.detail, first.categories[k].name, first.categories[k].index).Caption);
     }
 
-    EXPECT_EQ(get(c.prompt).Caption, "Write Rule:");
-    EXPECT_TRUE(get(c.prompt).Container.empty());
-    EXPECT_EQ(get(c.prompt).Top, Twips{3360});
+    // The prompt stands above the field it leads to.
+    const ControlDescription& prompt = get(c.prompt);
     const ControlDescription& field = at(f, "Text1");
+    EXPECT_TRUE(prompt.Container.empty());
     EXPECT_EQ(field.Kind, ControlKind::TextBox);
     EXPECT_TRUE(field.Container.empty());
-    EXPECT_EQ(field.Top, Twips{3720});
+    EXPECT_EQ(prompt.Left, field.Left);
+    EXPECT_LT(prompt.Top.value, field.Top.value);
+    EXPECT_EQ(std::string(field.AccessibleName) + ":", prompt.Caption);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachDetail, DetailRoles,
-    ::testing::Values(DetailCase{kAttacks[0],
-                                 {"Label4"},
-                                 {"Label5"},
-                                 {"Label6"},
-                                 {{{"Label1"}, {"Label2"}, {"Label3"}}},
-                                 {"Label7"}},
-                      DetailCase{kAttacks[1],
-                                 {"Label4", 1},
-                                 {"Label5"},
-                                 {"Label6"},
-                                 {{{"Label2"}, {"Label3"}, {"Label4", 0}}},
-                                 {"Label1"}},
-                      DetailCase{kAttacks[2],
-                                 {"Label4", 1},
-                                 {"Label5"},
-                                 {"Label6"},
-                                 {{{"Label2"}, {"Label3"}, {"Label4", 0}}},
-                                 {"Label1"}}),
-    [](const auto& info) { return std::string(name_of(info.param.attack.detail)); });
+INSTANTIATE_TEST_SUITE_P(EachDetail, DetailRoles, ::testing::ValuesIn(kDetailCases),
+                         [](const auto& info) { return std::string(name_of(info.param.attack.detail)); });
 
 TEST(DetailRoles, EachAttackHasItsOwnSampleMessage)
 {

@@ -3,6 +3,11 @@
 
 #include "recording/session.hpp"
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <utility>
+
 namespace tarn::testing {
 namespace {
 
@@ -157,6 +162,29 @@ TEST(Lifecycle, EndIsCheckedOnlyBetweenReactions)
     EXPECT_TRUE(s.visible(FormId::frmDeamon));
 }
 
+// The console's close box ends the run (see login_console_test.cpp); every
+// other one unloads its own window and leaves the rest as they were.
+TEST(Lifecycle, EveryOtherCloseBoxUnloadsOnlyItsWindow)
+{
+    for (std::size_t i = 0; i < kFormCount; ++i) {
+        const auto form = static_cast<FormId>(i);
+        if (form == FormId::AlertSystem)
+            continue;
+        SCOPED_TRACE(name_of(form));
+        Session s;
+        s.log_in();
+        s.registry.show(form);
+        std::array<FormState, kFormCount> expected{};
+        for (std::size_t j = 0; j < kFormCount; ++j)
+            expected[j] = s.state(static_cast<FormId>(j));
+        expected[i] = NotLoaded;
+        ASSERT_TRUE(s.host.close(form));
+        for (std::size_t j = 0; j < kFormCount; ++j)
+            EXPECT_EQ(s.state(static_cast<FormId>(j)), expected[j]) << name_of(static_cast<FormId>(j));
+        EXPECT_FALSE(s.registry.ended());
+    }
+}
+
 TEST(Lifecycle, HiddenFormsAloneDoNotKeepTheApplicationAlive)
 {
     Session s;
@@ -181,14 +209,21 @@ TEST(Lifecycle, NoEventIsDeliveredAfterTheEnd)
     EXPECT_TRUE(s.host.calls().empty());
 }
 
-TEST(Catalogue, EveryFormSitsInItsOwnSlot)
+// The application's own catalogue is checked when it is built (see
+// forms/catalogue.hpp); any other is refused here, in every build type.
+TEST(Catalogue, TheRegistryRefusesOneOutOfSlotOrderOrIncomplete)
 {
-    const auto forms = forms::all();
-    ASSERT_EQ(forms.size(), kFormCount);
-    for (std::size_t i = 0; i < kFormCount; ++i) {
-        EXPECT_EQ(slot(forms[i]->Name), i) << name_of(static_cast<FormId>(i));
-        EXPECT_TRUE(is_well_formed(*forms[i])) << name_of(static_cast<FormId>(i));
-    }
+    RecordingHost host;
+    HashedPasswordVerifier passwords{quill_hash(), "test.ini"};
+    std::array<const FormDescription*, kFormCount> swapped{};
+    std::ranges::copy(forms::all(), swapped.begin());
+    std::swap(swapped[slot(FormId::frmRules)], swapped[slot(FormId::frmAcks)]);
+    EXPECT_THROW((FormRegistry{host, passwords, {.forms = swapped, .shutdown = forms::unload_all()}}),
+                 std::invalid_argument);
+    EXPECT_THROW((FormRegistry{host, passwords, {.forms = forms::all().first(kFormCount - 1), .shutdown = {}}}),
+                 std::invalid_argument);
+    EXPECT_EQ(host.window_count(), 0u);
+    EXPECT_NO_THROW((FormRegistry{host, passwords, forms::registry_config()}));
 }
 
 } // namespace

@@ -176,6 +176,8 @@ TEST(Console, ClosingItEndsTheRunInTheExitOrder)
     EXPECT_EQ(destroyed, (std::vector<FormId>{AlertSystem, frmDeamon, frmLogin, frmProbes}));
 }
 
+// The order itself (every form once, the question first, then by name) is
+// checked when the forms are built, in forms/catalogue.hpp.
 TEST(ExitQuestion, YesUnloadsEveryFormInOrderAndEnds)
 {
     Session s;
@@ -198,20 +200,6 @@ TEST(ExitQuestion, YesUnloadsEveryFormInOrderAndEnds)
     EXPECT_EQ(s.host.window_count(), 0u);
     EXPECT_TRUE(s.registry.ended());
     EXPECT_EQ(s.host.calls().back().kind, K::Quit);
-}
-
-TEST(ExitQuestion, UnloadAllFollowsTheExactOrder)
-{
-    std::vector<FormId> order;
-    for (const auto& step : forms::unload_all()) {
-        EXPECT_EQ(step.op, Operation::Unload);
-        order.push_back(step.form);
-    }
-    EXPECT_EQ(order, (std::vector<FormId>{frmExitQues,   AlertSystem,   frmAcks,        frmAlert,      frmCommit,
-                                          frmCommitQues, frmDeamon,     frmDelete,      frmDeleteQues, frmDetail0,
-                                          frmDetail1,    frmDetail2,    frmEscalation,  frmLogin,      frmMessage0,
-                                          frmMessage1,   frmMessage2,   frmProbes,      frmProbes2,    frmRules,
-                                          frmStore,      frmTraceroute, frmTraceroute2}));
 }
 
 TEST(ExitQuestion, YesWithOnlyTheLoginLoadedEnds)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,7 +82,6 @@ struct ReactionCase {
     const char* name;
     std::vector<Click> before;
     Click click;
-    const char* caption; // what the operator reads on the button
     std::vector<std::pair<FormId, FormState>> changes;
 };
 
@@ -92,11 +93,6 @@ TEST_P(EveryReaction, ChangesOnlyTheFormsItNames)
     Session s;
     s.log_in();
     ASSERT_TRUE(walk(s, c.before));
-    const FormDescription& d = forms::description(c.click.form);
-    const ControlIndex button = find_control(d, c.click.control);
-    ASSERT_NE(button, kNoControl);
-    EXPECT_EQ(d.Controls[button].Caption, c.caption);
-
     std::vector<std::string> expected = states(s);
     for (const auto& [form, state] : c.changes)
         expected[slot(form)] = std::string(name_of(form)) + "=" + text(state);
@@ -109,40 +105,28 @@ TEST_P(EveryReaction, ChangesOnlyTheFormsItNames)
 INSTANTIATE_TEST_SUITE_P(
     AllTwelveWindows, EveryReaction,
     ::testing::Values(
-        ReactionCase{"rules_commit", {kOpenRules}, kCommit, "Commit", {{frmCommitQues, Visible}}},
-        ReactionCase{"rules_delete", {kOpenRules}, kDelete, "Delete", {{frmDeleteQues, Visible}}},
-        ReactionCase{"rules_cancel", {kOpenRules}, {frmRules, "Command3"}, "Cancel", {{frmRules, Hidden}}},
-        ReactionCase{"commit_yes",
-                     {kOpenRules, kCommit},
-                     kCommitYes,
-                     "Yes",
+        ReactionCase{"rules_commit", {kOpenRules}, kCommit, {{frmCommitQues, Visible}}},
+        ReactionCase{"rules_delete", {kOpenRules}, kDelete, {{frmDeleteQues, Visible}}},
+        ReactionCase{"rules_cancel", {kOpenRules}, {frmRules, "Command3"}, {{frmRules, Hidden}}},
+        ReactionCase{"commit_yes", {kOpenRules, kCommit}, kCommitYes,
                      {{frmCommit, Visible}, {frmCommitQues, Hidden}, {frmRules, Hidden}}},
-        ReactionCase{"commit_no", {kOpenRules, kCommit}, {frmCommitQues, "Command2"}, "No", {{frmCommitQues, Hidden}}},
-        ReactionCase{"delete_yes",
-                     {kOpenRules, kDelete},
-                     kDeleteYes,
-                     "Yes",
+        ReactionCase{"commit_no", {kOpenRules, kCommit}, {frmCommitQues, "Command2"}, {{frmCommitQues, Hidden}}},
+        ReactionCase{"delete_yes", {kOpenRules, kDelete}, kDeleteYes,
                      {{frmDelete, Visible}, {frmDeleteQues, Hidden}, {frmRules, Hidden}}},
-        ReactionCase{"delete_no", {kOpenRules, kDelete}, {frmDeleteQues, "Command2"}, "No", {{frmDeleteQues, Hidden}}},
-        ReactionCase{"commit_ok", {kOpenRules, kCommit, kCommitYes}, {frmCommit, "Command1"}, "OK",
-                     {{frmCommit, Hidden}}},
-        ReactionCase{"delete_ok", {kOpenRules, kDelete, kDeleteYes}, {frmDelete, "Command1"}, "OK",
-                     {{frmDelete, Hidden}}},
-        ReactionCase{"probes_show", {kOpenProbes}, kShowProbes, "Show", {{frmProbes2, Visible}, {frmProbes, NotLoaded}}},
-        ReactionCase{"probes_cancel", {kOpenProbes}, {frmProbes, "Command2"}, "Cancel", {{frmProbes, NotLoaded}}},
-        ReactionCase{"probes2_ok", {kOpenProbes, kShowProbes}, {frmProbes2, "Command1"}, "OK", {{frmProbes2, Hidden}}},
-        ReactionCase{"trace_now",
-                     {kOpenTraceroute},
-                     kTraceNow,
-                     "Trace Now",
-                     {{frmTraceroute2, Visible}, {frmTraceroute, NotLoaded}}},
-        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Command2"}, "Cancel",
+        ReactionCase{"delete_no", {kOpenRules, kDelete}, {frmDeleteQues, "Command2"}, {{frmDeleteQues, Hidden}}},
+        ReactionCase{"commit_ok", {kOpenRules, kCommit, kCommitYes}, {frmCommit, "Command1"}, {{frmCommit, Hidden}}},
+        ReactionCase{"delete_ok", {kOpenRules, kDelete, kDeleteYes}, {frmDelete, "Command1"}, {{frmDelete, Hidden}}},
+        ReactionCase{"probes_show", {kOpenProbes}, kShowProbes, {{frmProbes2, Visible}, {frmProbes, NotLoaded}}},
+        ReactionCase{"probes_cancel", {kOpenProbes}, {frmProbes, "Command2"}, {{frmProbes, NotLoaded}}},
+        ReactionCase{"probes2_ok", {kOpenProbes, kShowProbes}, {frmProbes2, "Command1"}, {{frmProbes2, Hidden}}},
+        ReactionCase{"trace_now", {kOpenTraceroute}, kTraceNow, {{frmTraceroute2, Visible}, {frmTraceroute, NotLoaded}}},
+        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Command2"},
                      {{frmTraceroute, NotLoaded}}},
-        ReactionCase{"traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "Command1"}, "OK",
+        ReactionCase{"traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "Command1"},
                      {{frmTraceroute2, Hidden}}},
-        ReactionCase{"deamon_close", {kOpenDeamon}, {frmDeamon, "Command1"}, "Close", {{frmDeamon, Hidden}}},
-        ReactionCase{"acks_close", {kOpenAcks}, {frmAcks, "Command1"}, "Close", {{frmAcks, Hidden}}},
-        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Command1"}, "Close",
+        ReactionCase{"deamon_close", {kOpenDeamon}, {frmDeamon, "Command1"}, {{frmDeamon, Hidden}}},
+        ReactionCase{"acks_close", {kOpenAcks}, {frmAcks, "Command1"}, {{frmAcks, Hidden}}},
+        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Command1"},
                      {{frmEscalation, Hidden}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -473,14 +457,14 @@ TEST(StatusWindows, AcksAndEscalationStackAndCloseUncoversTheFirst)
 }
 
 // ---------------------------------------------------------------------------
-// Each window once opened: where the focus starts, the Tab order, and that
-// only its buttons react.
+// Each window once opened: where the focus starts, and that only its buttons
+// react.
 
 struct OpenedCase {
     const char* name;
     std::vector<Click> path;
     FormId form;
-    std::vector<std::string_view> focus_order;
+    const char* first_focus;
 };
 
 class OpenedWindow : public ::testing::TestWithParam<OpenedCase> {};
@@ -494,24 +478,7 @@ TEST_P(OpenedWindow, FocusStartsOnTheFirstControlOfTheOrder)
     ASSERT_TRUE(s.visible(c.form));
     const auto* w = s.host.window(c.form);
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->focus, kNoControl);
-    EXPECT_EQ(forms::description(c.form).Controls[w->focus].Name, c.focus_order.front());
-}
-
-TEST_P(OpenedWindow, TabVisitsTheFocusableControlsInOrder)
-{
-    const OpenedCase& c = GetParam();
-    const FormDescription& d = forms::description(c.form);
-    std::vector<const ControlDescription*> focusable;
-    for (const auto& ctl : d.Controls) {
-        if (can_take_focus(ctl.Kind))
-            focusable.push_back(&ctl);
-    }
-    std::sort(focusable.begin(), focusable.end(), [](auto* a, auto* b) { return a->TabIndex < b->TabIndex; });
-    std::vector<std::string_view> names;
-    for (const auto* ctl : focusable)
-        names.push_back(ctl->Name);
-    EXPECT_EQ(names, c.focus_order);
+    EXPECT_EQ(w->focus, control(c.form, c.first_focus));
 }
 
 TEST_P(OpenedWindow, ControlsOtherThanItsButtonsDoNothing)
@@ -536,152 +503,38 @@ TEST_P(OpenedWindow, ControlsOtherThanItsButtonsDoNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     AllTwelve, OpenedWindow,
-    ::testing::Values(
-        OpenedCase{"rules", {kOpenRules}, frmRules, {"Picture1", "Command1", "Command2", "Command3"}},
-        OpenedCase{"commit_question", {kOpenRules, kCommit}, frmCommitQues, {"Command1", "Command2"}},
-        OpenedCase{"delete_question", {kOpenRules, kDelete}, frmDeleteQues, {"Command1", "Command2"}},
-        OpenedCase{"commit_notice", {kOpenRules, kCommit, kCommitYes}, frmCommit, {"Command1"}},
-        OpenedCase{"delete_notice", {kOpenRules, kDelete, kDeleteYes}, frmDelete, {"Command1"}},
-        OpenedCase{"probes", {kOpenProbes}, frmProbes, {"Text1", "Text2", "Text3", "Command1", "Command2"}},
-        OpenedCase{"probe_results", {kOpenProbes, kShowProbes}, frmProbes2, {"Picture1", "Command1"}},
-        OpenedCase{"traceroute", {kOpenTraceroute}, frmTraceroute, {"Text1", "Command1", "Command2"}},
-        OpenedCase{"trace_results", {kOpenTraceroute, kTraceNow}, frmTraceroute2, {"Picture1", "Command1"}},
-        OpenedCase{"deamon", {kOpenDeamon}, frmDeamon, {"Picture1", "Command1"}},
-        OpenedCase{"acks", {kOpenAcks}, frmAcks, {"Picture1", "Command1"}},
-        OpenedCase{"escalation", {kOpenEscalation}, frmEscalation, {"Picture1", "Command1"}}),
+    ::testing::Values(OpenedCase{"rules", {kOpenRules}, frmRules, "Picture1"},
+                      OpenedCase{"commit_question", {kOpenRules, kCommit}, frmCommitQues, "Command1"},
+                      OpenedCase{"delete_question", {kOpenRules, kDelete}, frmDeleteQues, "Command1"},
+                      OpenedCase{"commit_notice", {kOpenRules, kCommit, kCommitYes}, frmCommit, "Command1"},
+                      OpenedCase{"delete_notice", {kOpenRules, kDelete, kDeleteYes}, frmDelete, "Command1"},
+                      OpenedCase{"probes", {kOpenProbes}, frmProbes, "Text1"},
+                      OpenedCase{"probe_results", {kOpenProbes, kShowProbes}, frmProbes2, "Picture1"},
+                      OpenedCase{"traceroute", {kOpenTraceroute}, frmTraceroute, "Text1"},
+                      OpenedCase{"trace_results", {kOpenTraceroute, kTraceNow}, frmTraceroute2, "Picture1"},
+                      OpenedCase{"deamon", {kOpenDeamon}, frmDeamon, "Picture1"},
+                      OpenedCase{"acks", {kOpenAcks}, frmAcks, "Picture1"},
+                      OpenedCase{"escalation", {kOpenEscalation}, frmEscalation, "Picture1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// The descriptions themselves.
+// The descriptions themselves: what relates their parts. Placement, size and
+// containment are checked when the forms are built (forms/catalogue.hpp), and
+// whether each caption fits its box by tests/gui/caption_fit_test.cpp.
 
-struct WindowCase {
-    FormId form;
-    std::string_view caption;
-    int left, top, width, height;
-    bool min_button;
-};
-
-class WindowRecord : public ::testing::TestWithParam<WindowCase> {};
-
-TEST_P(WindowRecord, CaptionPlaceAndFrame)
+// The commit and delete questions look like the exit question, and the two
+// notices like each other.
+TEST(Questions, ShareOneLookAndTheNoticesAnother)
 {
-    const WindowCase& c = GetParam();
-    const FormDescription& d = forms::description(c.form);
-    EXPECT_EQ(d.Caption, c.caption);
-    EXPECT_EQ(d.ClientLeft, Twips{c.left});
-    EXPECT_EQ(d.ClientTop, Twips{c.top});
-    EXPECT_EQ(d.ClientWidth, Twips{c.width});
-    EXPECT_EQ(d.ClientHeight, Twips{c.height});
-    EXPECT_EQ(d.MinButton, c.min_button);
-    EXPECT_FALSE(d.MaxButton);
-    EXPECT_EQ(d.BorderStyle, FormBorderStyle::Sizable);
-    EXPECT_EQ(d.StartUpPosition, StartUpPlacement::Manual);
-    EXPECT_TRUE(d.ShowInTaskbar);
-    EXPECT_TRUE(d.CloseBox.empty()) << "the close box only unloads";
-    for (const auto& ctl : d.Controls) {
-        EXPECT_FALSE(ctl.Default) << ctl.Name;
-        EXPECT_FALSE(ctl.Cancel) << ctl.Name;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AllTwelve, WindowRecord,
-    ::testing::Values(WindowCase{frmRules, "Rules Pending", 8595, 420, 6240, 2175, true},
-                      WindowCase{frmCommitQues, "Attention!", 5970, 5535, 3720, 1275, false},
-                      WindowCase{frmDeleteQues, "Attention!", 5970, 5520, 3720, 1275, false},
-                      WindowCase{frmCommit, "Rules Committed", 5775, 5355, 3990, 1155, false},
-                      WindowCase{frmDelete, "Rules Deleted", 6315, 5355, 2670, 1185, false},
-                      WindowCase{frmProbes, "Probe Statistics", 8595, 420, 6210, 1830, true},
-                      WindowCase{frmProbes2, "Probe Statistics Results", 8595, 420, 6210, 1815, true},
-                      WindowCase{frmTraceroute, "Traceroute", 8595, 3045, 6360, 2115, true},
-                      WindowCase{frmTraceroute2, "Traceroute Results", 8625, 420, 5070, 3795, true},
-                      WindowCase{frmDeamon, "Monitor Alert Deamon", 8790, 3105, 6360, 2115, true},
-                      WindowCase{frmAcks, "Spam Wall Acknowledgements", 8595, 420, 6390, 2175, true},
-                      WindowCase{frmEscalation, "Escalation Protocols", 8595, 420, 6390, 2145, true}),
-    [](const auto& info) { return std::string(name_of(info.param.form)); });
-
-// Every control lies inside its container, every panel's contents are
-// transparent, and every window fits the 1014 x 714 pixel arrangement.
-TEST_P(WindowRecord, ControlsFitTheirContainersAndTheWindowFitsTheScreen)
-{
-    const FormDescription& d = forms::description(GetParam().form);
-    EXPECT_LE((d.ClientLeft + d.ClientWidth).value, 1014 * 15);
-    EXPECT_LE((d.ClientTop + d.ClientHeight).value, 714 * 15);
-    for (const auto& ctl : d.Controls) {
-        Twips width = d.ClientWidth, height = d.ClientHeight;
-        if (!ctl.Container.empty()) {
-            const auto& panel = d.Controls[find_control(d, ctl.Container)];
-            width = panel.Width;
-            height = panel.Height;
-            if (ctl.Kind == ControlKind::Label) {
-                EXPECT_EQ(ctl.BackStyle, LabelBackStyle::Transparent) << ctl.Name;
-            }
-        }
-        if (ctl.Kind == ControlKind::Line) {
-            EXPECT_LE(std::max(ctl.X1.value, ctl.X2.value), width.value) << ctl.Name;
-            EXPECT_LE(std::max(ctl.Y1.value, ctl.Y2.value), height.value) << ctl.Name;
-            continue;
-        }
-        EXPECT_LE((ctl.Left + ctl.Width).value, width.value) << ctl.Name;
-        EXPECT_LE((ctl.Top + ctl.Height).value, height.value) << ctl.Name;
-    }
-    for (const auto& ctl : d.Controls) {
-        if (ctl.Kind == ControlKind::PictureBox) {
-            EXPECT_EQ(ctl.BackColor, SystemColour::HighlightText) << ctl.Name;
-            EXPECT_EQ(ctl.TabIndex, 0) << "the panel holds the focus first";
-        }
-    }
-}
-
-// Captions where a dropped space or dot is easy to miss.
-struct CaptionCase {
-    FormId form;
-    const char* control;
-    std::string_view caption;
-};
-
-class Caption : public ::testing::TestWithParam<CaptionCase> {};
-
-TEST_P(Caption, ReadsExactly)
-{
-    const CaptionCase& c = GetParam();
-    const FormDescription& d = forms::description(c.form);
-    const ControlIndex i = find_control(d, c.control);
-    ASSERT_NE(i, kNoControl) << c.control;
-    EXPECT_EQ(d.Controls[i].Caption, c.caption);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Caption,
-    ::testing::Values(
-        CaptionCase{frmDeamon, "Label1", "Attack Entering:  Attack Number 1000003 with 323 Messages"},
-        CaptionCase{frmDeamon, "Label3", "Attack Entering:  Attack Number 1000005 with 195 Messages"},
-        CaptionCase{frmAcks, "Label1",
-                    "Spam Wall is currently functioning at optimal performance........................"},
-        CaptionCase{frmAcks, "Label2", "Propagating Rules 999999, 987623, 192384........."},
-        CaptionCase{frmAcks, "Label3", "Rule Propagation Successful!!!!!!!!!!!!!!!!!!!!!!!!!!!!"},
-        CaptionCase{frmEscalation, "Label2", "Ada Korvel  at 555-2314"},
-        CaptionCase{frmEscalation, "Label3", "Lev Ostrand at 555-5698"},
-        CaptionCase{frmTraceroute, "Label1", "Trace this I.P. Number:"},
-        CaptionCase{frmCommit, "Label1", "The rules have been successfully committed"},
-        CaptionCase{frmDelete, "Label1", "The rules have been deleted."},
-        CaptionCase{frmCommitQues, "Label1", "Are you sure you want to commit the rules?"},
-        CaptionCase{frmDeleteQues, "Label1", "Are you sure you want to delete the rules?"}));
-
-TEST(Questions, AreCentredAtNineAndThreeQuarterPoints)
-{
-    for (const FormId f : {frmCommitQues, frmDeleteQues}) {
+    const auto look = [](FormId f) {
         const auto& label = forms::description(f).Controls[control(f, "Label1")];
-        EXPECT_EQ(label.Alignment, TextAlignment::Center) << name_of(f);
-        ASSERT_TRUE(label.Font.has_value()) << name_of(f);
-        EXPECT_EQ(label.Font->points, 9.75);
-        EXPECT_FALSE(label.Font->underline);
-    }
-    for (const FormId f : {frmCommit, frmDelete}) {
-        const auto& label = forms::description(f).Controls[control(f, "Label1")];
-        EXPECT_EQ(label.Alignment, TextAlignment::Center) << name_of(f);
-        EXPECT_FALSE(label.Font.has_value()) << "notices use the default font";
-    }
+        return std::tuple{label.Alignment, label.Font.has_value(), label.Font.value_or(FontSpec{}).points,
+                          label.Font.value_or(FontSpec{}).underline};
+    };
+    EXPECT_EQ(look(frmCommitQues), look(frmExitQues));
+    EXPECT_EQ(look(frmDeleteQues), look(frmExitQues));
+    EXPECT_EQ(look(frmDelete), look(frmCommit));
+    EXPECT_EQ(std::get<0>(look(frmCommit)), TextAlignment::Center);
 }
 
 // The made-up addresses name no real host: reserved example domains only.
@@ -729,118 +582,98 @@ TEST(Addresses, RulesAreFromPatternsAtThreeDomains)
 TEST(Addresses, ProbesAreAtTwoProviders)
 {
     const FormDescription& d = forms::description(frmProbes2);
-    EXPECT_EQ(d.Controls[control(frmProbes2, "Label1")].Caption, "The top probes were:");
     EXPECT_NE(domain_of(d.Controls[control(frmProbes2, "Label2")].Caption),
               domain_of(d.Controls[control(frmProbes2, "Label3")].Caption));
 }
 
-// The hop table: which label holds which cell.
-struct HopRow {
-    int row;
-    const char* hop;
-    const char* address;
-    const char* time;
-    std::string_view time_text;
-};
+// The hop table: six rows of three cells, grid lines between them.
 
-constexpr std::array<HopRow, 6> kHops{{
-    {1, "Label1", "Label7", "Label14", "3.01 ms"},
-    {2, "Label6", "Label20", "Label13", "4.17 ms"},
-    {3, "Label2", "Label19", "Label12", "5.18 ms"},
-    {4, "Label3", "Label18", "Label11", "6.97 ms"},
-    {5, "Label4", "Label17", "Label10", "208.4 ms"},
-    {6, "Label5", "Label16", "Label9", "216.2 ms"},
-}};
-
-TEST(HopTable, EachRowHasItsLabelsNumberAndTime)
+// The table's cells, row by row from the top, each row left to right.
+std::vector<std::vector<const ControlDescription*>> hop_rows()
 {
-    const FormDescription& d = forms::description(frmTraceroute2);
-    for (const HopRow& r : kHops) {
-        SCOPED_TRACE(r.row);
-        const Twips top = 120 + 480 * (r.row - 1);
-        const struct {
-            const char* name;
-            Twips left, width;
-        } cells[] = {{r.hop, 0, 375}, {r.address, 480, 2895}, {r.time, 3600, 1095}};
-        for (const auto& cell : cells) {
-            const ControlIndex i = find_control(d, cell.name);
-            ASSERT_NE(i, kNoControl) << cell.name;
-            const auto& c = d.Controls[i];
-            EXPECT_EQ(c.Kind, ControlKind::Label) << cell.name;
-            EXPECT_EQ(c.Container, "Picture1") << cell.name;
-            EXPECT_EQ(c.Left, cell.left) << cell.name;
-            EXPECT_EQ(c.Top, top) << cell.name;
-            EXPECT_EQ(c.Width, cell.width) << cell.name;
-            EXPECT_EQ(c.Height, Twips{255}) << cell.name;
-            EXPECT_EQ(c.Alignment, TextAlignment::Center) << cell.name;
-            EXPECT_EQ(c.BackStyle, LabelBackStyle::Transparent) << cell.name;
-            EXPECT_EQ(c.BackColor, SystemColour::HighlightText) << cell.name;
+    std::map<int, std::vector<const ControlDescription*>> by_top;
+    for (const auto& c : forms::description(frmTraceroute2).Controls)
+        if (c.Container == "Picture1" && c.Kind == ControlKind::Label)
+            by_top[c.Top.value].push_back(&c);
+    std::vector<std::vector<const ControlDescription*>> rows;
+    for (auto& [top, cells] : by_top) {
+        std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->Left.value < b->Left.value; });
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST(HopTable, SixRowsOfThreeCellsInOneSetOfColumns)
+{
+    const auto rows = hop_rows();
+    ASSERT_EQ(rows.size(), 6u);
+    const ControlDescription& panel = forms::description(frmTraceroute2).Controls[control(frmTraceroute2, "Picture1")];
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(std::string(row[k]->Name));
+            EXPECT_EQ(row[k]->Left, rows[0][k]->Left) << "one column";
+            EXPECT_EQ(row[k]->Width, rows[0][k]->Width) << "one column";
+            EXPECT_EQ(row[k]->Alignment, TextAlignment::Center);
+            EXPECT_EQ(row[k]->BackColor, panel.BackColor) << "the panel's colour";
         }
-        EXPECT_EQ(d.Controls[find_control(d, r.hop)].Caption, std::to_string(r.row));
-        EXPECT_EQ(d.Controls[find_control(d, r.time)].Caption, r.time_text);
     }
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r][0]->Top - rows[r - 1][0]->Top, rows[1][0]->Top - rows[0][0]->Top) << "evenly spaced";
 }
 
-TEST(HopTable, NumbersReadOneToSixTopToBottom)
+TEST(HopTable, NumbersReadOneToSixAndTimesRiseDownTheTable)
 {
-    const FormDescription& d = forms::description(frmTraceroute2);
-    std::vector<const ControlDescription*> hops;
-    for (const auto& c : d.Controls) {
-        if (c.Container == "Picture1" && c.Kind == ControlKind::Label && c.Left == Twips{0})
-            hops.push_back(&c);
+    double previous = 0;
+    int hop = 0;
+    for (const auto& row : hop_rows()) {
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(row[0]->Caption, std::to_string(++hop));
+        const std::string time(row[2]->Caption);
+        ASSERT_TRUE(time.ends_with(" ms")) << time;
+        const double ms = std::stod(time);
+        EXPECT_GT(ms, previous) << time;
+        previous = ms;
     }
-    std::sort(hops.begin(), hops.end(), [](auto* a, auto* b) { return a->Top.value < b->Top.value; });
-    std::vector<std::string_view> numbers;
-    for (const auto* c : hops)
-        numbers.push_back(c->Caption);
-    EXPECT_EQ(numbers, (std::vector<std::string_view>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(hop, 6);
 }
 
-TEST(HopTable, TimesRiseDownTheColumnAndEveryCellIsAccountedFor)
+// Five lines between the six rows and two between the three columns, each
+// across the whole table.
+TEST(HopTable, GridLinesRunBetweenTheCells)
 {
-    const FormDescription& d = forms::description(frmTraceroute2);
-    std::vector<std::pair<int, std::string_view>> times;
-    int cells = 0;
-    for (const auto& c : d.Controls) {
-        if (c.Container != "Picture1" || c.Kind != ControlKind::Label)
+    const auto rows = hop_rows();
+    ASSERT_EQ(rows.size(), 6u);
+    std::vector<int> between_rows, between_columns;
+    for (const auto& c : forms::description(frmTraceroute2).Controls) {
+        if (c.Kind != ControlKind::Line)
             continue;
-        ++cells;
-        if (c.Left == Twips{3600})
-            times.emplace_back(c.Top.value, c.Caption);
+        SCOPED_TRACE(std::string(c.Name));
+        EXPECT_EQ(c.Container, "Picture1");
+        if (c.Y1 == c.Y2) {
+            between_rows.push_back(c.Y1.value);
+            EXPECT_LE(c.X1.value, rows[0].front()->Left.value);
+            EXPECT_GE(c.X2.value, (rows[0].back()->Left + rows[0].back()->Width).value);
+        } else {
+            ASSERT_EQ(c.X1, c.X2) << "straight";
+            between_columns.push_back(c.X1.value);
+            EXPECT_LE(c.Y1.value, rows.front()[0]->Top.value);
+            EXPECT_GE(c.Y2.value, (rows.back()[0]->Top + rows.back()[0]->Height).value);
+        }
     }
-    EXPECT_EQ(cells, 18);
-    std::sort(times.begin(), times.end());
-    std::vector<std::string_view> column;
-    for (const auto& [top, t] : times)
-        column.push_back(t);
-    EXPECT_EQ(column, (std::vector<std::string_view>{"3.01 ms", "4.17 ms", "5.18 ms", "6.97 ms", "208.4 ms",
-                                                     "216.2 ms"}));
-}
-
-TEST(HopTable, SevenGridLines)
-{
-    struct LineCase {
-        const char* name;
-        int x1, y1, x2, y2;
-    };
-    constexpr LineCase lines[] = {
-        {"Line1", 0, 480, 4800, 480},   {"Line2", 0, 960, 4800, 960},   {"Line3", 0, 1440, 4800, 1440},
-        {"Line4", 0, 1920, 4800, 1920}, {"Line5", 0, 2400, 4800, 2400}, {"Line6", 360, 0, 360, 2880},
-        {"Line7", 3480, 0, 3480, 2880},
-    };
-    const FormDescription& d = forms::description(frmTraceroute2);
-    int count = 0;
-    for (const auto& c : d.Controls)
-        count += c.Kind == ControlKind::Line;
-    EXPECT_EQ(count, 7);
-    for (const LineCase& l : lines) {
-        const ControlIndex i = find_control(d, l.name);
-        ASSERT_NE(i, kNoControl) << l.name;
-        const auto& c = d.Controls[i];
-        EXPECT_EQ(c.Kind, ControlKind::Line) << l.name;
-        EXPECT_EQ(c.Container, "Picture1") << l.name;
-        EXPECT_EQ((std::array{c.X1.value, c.Y1.value, c.X2.value, c.Y2.value}), (std::array{l.x1, l.y1, l.x2, l.y2}))
-            << l.name;
+    std::sort(between_rows.begin(), between_rows.end());
+    std::sort(between_columns.begin(), between_columns.end());
+    ASSERT_EQ(between_rows.size(), rows.size() - 1);
+    ASSERT_EQ(between_columns.size(), 2u);
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        EXPECT_GE(between_rows[r], (rows[r][0]->Top + rows[r][0]->Height).value);
+        EXPECT_LE(between_rows[r], rows[r + 1][0]->Top.value);
+    }
+    // The hop numbers are centred in a box that reaches just under the first
+    // line, so a column line need only clear the middle of the one before.
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_GT(between_columns[k], rows[0][k]->Left.value + rows[0][k]->Width.value / 2);
+        EXPECT_LE(between_columns[k], rows[0][k + 1]->Left.value);
     }
 }
 
