@@ -15,29 +15,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-// The platform the toolkit will use: -platform wins, then QT_QPA_PLATFORM.
-std::string chosen_platform(const std::vector<std::string>& args)
-{
-    for (std::size_t i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "-platform" || args[i] == "--platform")
-            return args[i + 1];
-    const char* env = std::getenv("QT_QPA_PLATFORM");
-    return env ? env : "";
-}
-
-std::string chosen_display(const std::vector<std::string>& args)
-{
-    for (std::size_t i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "-display" || args[i] == "--display")
-            return args[i + 1];
-    const char* env = std::getenv("DISPLAY");
-    return env ? env : "";
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv, argv + argc);
@@ -57,14 +34,18 @@ int main(int argc, char** argv)
     }
 
     // Windows are placed where the layout puts them, which only X11 allows;
-    // in a Wayland session with an X display, run on X11.
-    std::string platform = chosen_platform(args);
+    // in a Wayland session with an X display, run on X11. The platform named
+    // in the environment gets the same check as -platform, but a desktop's
+    // choice (wayland) is overridden rather than refused.
+    std::string platform = options.platform;
     if (platform.empty()) {
-        platform = "xcb";
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        const char* env = std::getenv("QT_QPA_PLATFORM");
+        platform = env && tarn::allowed_platform(env) ? env : "xcb";
+        qputenv("QT_QPA_PLATFORM", platform.c_str());
     }
-    if (platform == "xcb") {
-        const std::string display = chosen_display(args);
+    if (platform.starts_with("xcb")) {
+        const char* env = std::getenv("DISPLAY");
+        const std::string display = !options.display.empty() ? options.display : (env ? env : "");
         if (display.empty() || !tarn::qt::x_display_reachable(display.c_str())) {
             std::fprintf(stderr, "tarn: no X display available (DISPLAY is %s); run it on a desktop or set DISPLAY\n",
                          display.empty() ? "not set" : ("'" + display + "'").c_str());

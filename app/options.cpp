@@ -31,30 +31,49 @@ const char* const kHelpText = "Usage: tarn [options]\n"
                               "Options:\n"
                               "  -h, --help       show this help and exit\n"
                               "  -v, --version    show the version and exit\n"
-                              "  -platform NAME   the windowing platform (default xcb)\n"
+                              "  -platform xcb    the windowing platform (X11, the only one supported)\n"
                               "  -display DISPLAY the X display to use\n"
                               "\n"
                               "The password is kept as a hash in the settings file; set it with tarn-passwd.\n";
 
+bool allowed_platform(std::string_view platform)
+{
+    const std::string_view plugin = platform.substr(0, platform.find(':'));
+    return plugin == "xcb" || plugin == "offscreen";
+}
+
 Options parse_options(const std::vector<std::string>& args)
 {
+    Options options;
+    const auto error = [&options](std::string why) {
+        options.action = Options::Action::Error;
+        options.error = std::move(why);
+        return options;
+    };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "-h" || arg == "--help")
-            return {.action = Options::Action::Help, .error = {}};
+            return {.action = Options::Action::Help, .error = {}, .platform = {}, .display = {}};
         if (arg == "-v" || arg == "--version")
-            return {.action = Options::Action::Version, .error = {}};
+            return {.action = Options::Action::Version, .error = {}, .platform = {}, .display = {}};
         const std::string_view name = option_name(arg);
         if (std::ranges::find(kToolkitWithValue, name) != kToolkitWithValue.end()) {
             if (++i >= args.size())
-                return {.action = Options::Action::Error, .error = "option '" + std::string(arg) + "' needs a value"};
+                return error("option '" + std::string(arg) + "' needs a value");
+            if (name == "-platform") {
+                if (!allowed_platform(args[i]))
+                    return error("the platform '" + args[i] + "' is not supported; the console runs on X11 (xcb) only");
+                options.platform = args[i];
+            } else if (name == "-display") {
+                options.display = args[i];
+            }
             continue;
         }
         if (std::ranges::find(kToolkitFlags, name) != kToolkitFlags.end())
             continue;
-        return {.action = Options::Action::Error, .error = "unknown option '" + std::string(arg) + "'"};
+        return error("unknown option '" + std::string(arg) + "'");
     }
-    return {};
+    return options;
 }
 
 } // namespace tarn

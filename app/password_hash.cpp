@@ -9,10 +9,15 @@ namespace tarn {
 
 namespace {
 
-// Far above any sensible cost, far below what would stall the login: a hash
-// beyond these is treated as damaged rather than checked.
-constexpr std::uint64_t kMaxMemoryKiB = 256 * 1024;
-constexpr std::uint64_t kMaxPasses = 64;
+// What tarn-passwd writes: OWASP's minimum for Argon2id.
+constexpr std::uint64_t kInteractiveMemoryKiB = 19 * 1024;
+constexpr std::uint64_t kInteractivePasses = 2;
+
+// Up to four times what tarn-passwd writes: room for a hash made by hand at a
+// higher cost, while a check still takes well under a second. A planted
+// hash with a higher cost would freeze the login window instead.
+constexpr std::uint64_t kMaxMemoryKiB = 4 * kInteractiveMemoryKiB;
+constexpr std::uint64_t kMaxPasses = 4 * kInteractivePasses;
 
 bool sodium_ready()
 {
@@ -40,8 +45,8 @@ std::optional<std::string> hash_password(std::string_view password, HashCost cos
     if (!sodium_ready())
         return std::nullopt;
     const bool minimum = cost == HashCost::Minimum;
-    const unsigned long long passes = minimum ? crypto_pwhash_OPSLIMIT_MIN : 2;
-    const std::size_t memory = minimum ? crypto_pwhash_MEMLIMIT_MIN : std::size_t{19} * 1024 * 1024;
+    const unsigned long long passes = minimum ? crypto_pwhash_OPSLIMIT_MIN : kInteractivePasses;
+    const std::size_t memory = minimum ? crypto_pwhash_MEMLIMIT_MIN : std::size_t{kInteractiveMemoryKiB} * 1024;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, password.data(), password.size(), passes, memory, crypto_pwhash_ALG_ARGON2ID13) != 0)
         return std::nullopt;
@@ -67,7 +72,24 @@ std::string hash_problem(std::string_view encoded)
         return "its cost parameters are out of range";
     if (encoded.size() >= crypto_pwhash_STRBYTES)
         return "it is too long";
+    // The salt and digest, which libsodium decodes without hashing anything.
+    if (!sodium_ready())
+        return "the password library could not start";
+    const std::string terminated(encoded);
+    if (crypto_pwhash_argon2id_str_needs_rehash(terminated.c_str(), crypto_pwhash_OPSLIMIT_MIN,
+                                                crypto_pwhash_MEMLIMIT_MIN) < 0)
+        return "it is not a valid Argon2id hash";
     return {};
+}
+
+std::string cannot_be_used(std::string_view source, std::string_view why, std::string_view fix)
+{
+    std::string message = "The stored password";
+    if (!source.empty())
+        message += " in " + std::string(source);
+    message += " cannot be used: " + std::string(why) + ". No password is accepted until ";
+    message += fix.empty() ? "a new one is set with tarn-passwd" : "it is mended: " + std::string(fix);
+    return message + ".";
 }
 
 HashedPasswordVerifier::HashedPasswordVerifier(std::string encoded_hash, std::string source)
@@ -77,14 +99,8 @@ HashedPasswordVerifier::HashedPasswordVerifier(std::string encoded_hash, std::st
 
 PasswordCheck HashedPasswordVerifier::check(std::string_view typed)
 {
-    std::string why = hash_problem(hash_);
-    if (why.empty() && !sodium_ready())
-        why = "the password library could not start";
-    if (!why.empty()) {
-        return {.verdict = PasswordVerdict::Unusable,
-                .problem = "The stored password in " + source_ + " cannot be used: " + why +
-                           ". No password is accepted until a new one is set with tarn-passwd."};
-    }
+    if (const std::string why = hash_problem(hash_); !why.empty())
+        return {.verdict = PasswordVerdict::Unusable, .problem = cannot_be_used(source_, why)};
     // A hash that parses but is still corrupt fails verification, which is
     // the safe outcome: the password is refused.
     const bool match = crypto_pwhash_str_verify(hash_.c_str(), typed.data(), typed.size()) == 0;

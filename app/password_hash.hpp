@@ -15,9 +15,14 @@ enum class HashCost { Interactive, Minimum };
 // An encoded hash string, or nothing when libsodium cannot run.
 std::optional<std::string> hash_password(std::string_view password, HashCost cost);
 
-// Why an encoded hash cannot be used (not Argon2id, malformed, or a cost
-// that would take unbounded memory or time to check), or empty when it can.
+// Why an encoded hash cannot be used (not Argon2id, malformed, a salt or
+// digest that does not decode, or a cost far above what tarn-passwd writes,
+// which would freeze the login), or empty when it can.
 std::string hash_problem(std::string_view encoded);
+
+// The one message for a stored password that cannot be used: where it is
+// (when known), why, and what mends it (by default, setting a new one).
+std::string cannot_be_used(std::string_view source, std::string_view why, std::string_view fix = {});
 
 // Checks typed passwords against one stored hash: the typed bytes exactly,
 // no trimming, no case folding. A stored hash that is damaged refuses every

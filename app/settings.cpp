@@ -4,16 +4,21 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <sodium.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace tarn {
 
@@ -28,50 +33,99 @@ constexpr const char* kDefaultHash =
 
 // A settings file holds one short line; anything far larger is not ours, and
 // reading it whole would only cost time.
-constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr off_t kMaxFileBytes = 64 * 1024;
 
-// Where the settings reader keeps a user's file for this application. Only
-// this one file is read: the reader's fallbacks (an organisation-wide file,
-// the system's /etc/xdg) would let a file the operator never wrote supply
-// the password.
-QString settings_path()
+std::string lower_first(std::string s)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/tarn/tarn.ini");
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z')
+        s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
 }
 
-// Something is at the path, even a link to nothing.
-bool occupied(const QFileInfo& info) { return info.exists() || info.isSymLink(); }
+std::string parent_of(const std::string& path) { return path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)); }
 
-// Why the file at the path cannot be read as settings, or empty. A folder,
-// a pipe or a device in its place is refused before the settings reader
-// opens it: reading a pipe would wait for a writer forever.
-std::string unreadable_file(const QFileInfo& info)
+std::string home_from_user_database()
 {
-    if (!info.isFile())
-        return "it is not a regular file";
-    if (!info.isReadable())
-        return "the file cannot be read";
-    if (info.size() > kMaxFileBytes)
-        return "the file is too large to be a settings file";
-    return {};
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
 }
 
-// Why an encoded hash cannot be checked: out-of-range costs first, then the
-// salt and digest fields, which libsodium decodes without hashing anything.
-std::string unusable_hash(const std::string& hash)
+std::string without_trailing_slashes(std::string path)
 {
-    if (std::string why = hash_problem(hash); !why.empty())
-        return why;
-    if (sodium_init() < 0)
-        return "the password library could not start";
-    const int decoded =
-        crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    if (decoded < 0)
-        return "it is not a valid Argon2id hash";
-    return {};
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+enum class Role { Base, Folder, File };
+
+// One place on the way to the settings file, as the console sees it.
+struct Entry {
+    bool absent = false;        // nothing at all there, not even a link
+    bool own_and_loose = false; // the user's own folder or file, writable by others
+    struct stat resolved{};     // what the path leads to, when present
+    std::string problem;        // why it cannot be trusted or used, or empty
+    std::string fix;            // one way to mend it
+};
+
+// Whether a path on the way to the settings file may be trusted: only what
+// this user alone can change is (root may own the configuration base folder,
+// as it owns the folders above it). Links are followed; what they lead to is
+// what counts.
+Entry examine(const std::string& path, Role role)
+{
+    Entry e;
+    const std::string what = role == Role::File ? "it" : (role == Role::Base ? "the configuration folder " : "the folder ") + path;
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno == ENOENT) {
+            e.absent = true;
+            return e;
+        }
+        const int error = errno;
+        e.problem = what + " cannot be reached (" + lower_first(std::strerror(error)) + ")";
+        e.fix = error == EACCES ? "give yourself back the right to search " + parent_of(path) + " (chmod u+rwx " +
+                                      parent_of(path) + ")"
+                                : "move " + path + " aside or remove it";
+        return e;
+    }
+    if (::stat(path.c_str(), &e.resolved) != 0) {
+        const int error = errno;
+        e.problem = role == Role::File ? "it is not a regular file (" + lower_first(std::strerror(error)) + ")"
+                                       : what + " cannot be reached (" + lower_first(std::strerror(error)) + ")";
+        e.fix = "move " + path + " aside or remove it";
+        return e;
+    }
+    if (role == Role::File ? !S_ISREG(e.resolved.st_mode) : !S_ISDIR(e.resolved.st_mode)) {
+        e.problem = role == Role::File ? "it is not a regular file" : what + " is not a folder";
+        e.fix = "move " + path + " aside or remove it";
+        return e;
+    }
+    const uid_t me = ::geteuid();
+    const uid_t owner = e.resolved.st_uid;
+    const std::string base_fix = "set XDG_CONFIG_HOME to a folder that only you can change";
+    if (owner != me && !(role == Role::Base && owner == 0)) {
+        e.problem = what + " belongs to another user (uid " + std::to_string(owner) + ")";
+        e.fix = role == Role::Base ? base_fix
+                                   : "move it aside (mv " + path + " " + path + ".untrusted) and set a new password "
+                                                                                 "with tarn-passwd";
+        return e;
+    }
+    if ((e.resolved.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        e.problem = what + " can be changed by " +
+                    ((e.resolved.st_mode & S_IWOTH) != 0 ? "other users" : "the members of its group");
+        e.own_and_loose = owner == me;
+        e.fix = !e.own_and_loose ? base_fix
+                                 : std::string(role == Role::File ? "chmod 600 " : "chmod 700 ") + path +
+                                       " (tarn-passwd does so when it sets a new password)";
+        return e;
+    }
+    return e;
 }
 
 // Files and folders created while this lives are private to their owner.
@@ -105,20 +159,73 @@ bool holds_exactly(const QString& path, const std::map<QString, QVariant>& wante
 
 } // namespace
 
-std::string settings_file_path() { return settings_path().toStdString(); }
+SettingsLocation settings_location()
+{
+    SettingsLocation loc;
+    // The base directory rules: a relative XDG_CONFIG_HOME is invalid and
+    // ignored, so a planted folder below the current one is never read.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        loc.base = without_trailing_slashes(xdg);
+    } else {
+        std::string home;
+        if (const char* env = std::getenv("HOME"); env && *env) {
+            home = env;
+            if (home[0] != '/') {
+                loc.problem = "HOME (" + home + ") is not an absolute path, so no settings file can be found";
+                return loc;
+            }
+        } else {
+            home = home_from_user_database();
+            if (home.empty() || home[0] != '/') {
+                loc.problem = "HOME is not set and the user database gives this account no home folder, so no "
+                              "settings file can be found";
+                return loc;
+            }
+        }
+        home = without_trailing_slashes(home);
+        loc.base = (home == "/" ? "" : home) + "/.config";
+    }
+    loc.folder = (loc.base == "/" ? "" : loc.base) + "/tarn";
+    loc.file = loc.folder + "/tarn.ini";
+    return loc;
+}
+
+std::string settings_file_path() { return settings_location().file; }
 
 StoredPassword read_stored_password()
 {
-    const QString path = settings_path();
-    StoredPassword out{.hash = {}, .file = path.toStdString(), .problem = {}};
-    const QFileInfo info(path);
-    if (!occupied(info)) {
-        out.hash = kDefaultHash;
+    const SettingsLocation loc = settings_location();
+    StoredPassword out{.hash = {}, .file = loc.file, .problem = loc.problem, .fix = {}};
+    if (!loc.problem.empty()) {
+        out.fix = "set HOME to your home folder";
         return out;
     }
-    // The reader opens the file as soon as it exists, so this comes first.
-    if (out.problem = unreadable_file(info); !out.problem.empty())
+    // The default needs nothing at all on the way; anything that is there
+    // must be a folder (then a file) that only this user can change.
+    for (const auto& [path, role] :
+         {std::pair{loc.base, Role::Base}, std::pair{loc.folder, Role::Folder}, std::pair{loc.file, Role::File}}) {
+        const Entry e = examine(path, role);
+        if (e.absent) {
+            out.hash = kDefaultHash;
+            return out;
+        }
+        if (!e.problem.empty()) {
+            out.problem = e.problem;
+            out.fix = e.fix;
+            return out;
+        }
+        if (role == Role::File && e.resolved.st_size > kMaxFileBytes) {
+            out.problem = "the file is too large to be a settings file";
+            return out;
+        }
+    }
+    // The reader opens the file as soon as it exists: it is a regular file
+    // by now, so this cannot wait on a pipe.
+    if (::access(loc.file.c_str(), R_OK) != 0) {
+        out.problem = "the file cannot be read";
         return out;
+    }
+    const QString path = QFile::decodeName(loc.file.c_str());
     QSettings settings(path, QSettings::IniFormat);
     // Sections are parsed when first asked for; asking for every key parses
     // the whole file, so damage anywhere in it is seen.
@@ -140,30 +247,59 @@ StoredPassword read_stored_password()
     const QVariant value = settings.value(kKey);
     out.hash = (value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString())
                    .toStdString();
-    out.problem = unusable_hash(out.hash);
+    out.problem = hash_problem(out.hash);
     return out;
 }
+
+namespace {
+
+// Makes one folder on the way usable for the settings file, as the console
+// will judge it: created private when absent, a folder of the user's own
+// tightened, anything else left alone and refused. Returns an error line.
+std::string prepare_folder(const std::string& path, Role role)
+{
+    const Entry e = examine(path, role);
+    if (e.absent)
+        return QDir().mkpath(QFile::decodeName(path.c_str())) ? std::string{} : "cannot create the folder " + path;
+    // Only write rights are taken away from the configuration base, which
+    // other programs share; the console's own folder becomes private.
+    const mode_t tight = role == Role::Base ? (e.resolved.st_mode & 07777 & ~mode_t{S_IWGRP | S_IWOTH}) : 0700;
+    if (e.own_and_loose && ::chmod(path.c_str(), tight) != 0)
+        return "cannot make " + path + " private (" + lower_first(std::strerror(errno)) + ")";
+    if (e.own_and_loose)
+        return {};
+    return e.problem.empty() ? std::string{} : e.problem + "; to mend it, " + e.fix;
+}
+
+} // namespace
 
 std::string write_password_hash(const std::string& hash)
 {
     const PrivateUmask private_files;
-    const QString path = settings_path();
-    const std::string file = path.toStdString();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return "cannot create the folder " + folder.toStdString();
+    const SettingsLocation loc = settings_location();
+    if (!loc.problem.empty())
+        return loc.problem + "; to mend it, set HOME to your home folder";
+    for (const auto& [path, role] : {std::pair{loc.base, Role::Base}, std::pair{loc.folder, Role::Folder}})
+        if (std::string error = prepare_folder(path, role); !error.empty())
+            return error;
+    const std::string& file = loc.file;
+    const QString path = QFile::decodeName(file.c_str());
 
     // What the new file must hold: whatever the old one had that still
-    // parses (so a damaged file can be repaired), and the new hash.
+    // parses (so a damaged file can be repaired), and the new hash. The old
+    // file is kept from only when the console would read it.
     std::map<QString, QVariant> wanted;
-    if (const QFileInfo info(path); occupied(info)) {
-        if (!info.isFile())
-            return file + " is not a regular file";
-        if (!info.isReadable())
+    if (const Entry old = examine(file, Role::File); !old.absent) {
+        if (!old.problem.empty() && !old.own_and_loose)
+            return file + " cannot be used: " + old.problem + "; to mend it, " + old.fix;
+        if (old.resolved.st_size > kMaxFileBytes)
+            return file + " is too large to be a settings file; to mend it, move it aside (mv " + file + " " + file +
+                   ".old) and run tarn-passwd again";
+        if (::access(file.c_str(), R_OK) != 0)
             return "cannot read " + file;
-        const QSettings old(path, QSettings::IniFormat);
-        for (const QString& key : old.allKeys())
-            wanted[key] = old.value(key);
+        const QSettings kept(path, QSettings::IniFormat);
+        for (const QString& key : kept.allKeys())
+            wanted[key] = kept.value(key);
     }
     wanted[kKey] = QString::fromStdString(hash);
 
@@ -193,17 +329,22 @@ std::string write_password_hash(const std::string& hash)
     if (!holds_exactly(checked.fileName(), wanted) || !rename_file(checked.fileName(), path))
         return "cannot write " + file;
     checked.setAutoRemove(false); // it is the settings file now
+
+    // Success means the console will take the new password: read it back
+    // the console's way.
+    const StoredPassword now = read_stored_password();
+    if (!now.problem.empty())
+        return "wrote " + file + ", but the console still cannot use it: " + now.problem;
+    if (now.hash != hash)
+        return "wrote " + file + ", but the console reads another password from it";
     return {};
 }
 
 PasswordCheck SettingsPasswordVerifier::check(std::string_view typed)
 {
     const StoredPassword stored = read_stored_password();
-    if (!stored.problem.empty()) {
-        return {.verdict = PasswordVerdict::Unusable,
-                .problem = "The stored password in " + stored.file + " cannot be used: " + stored.problem +
-                           ". No password is accepted until a new one is set with tarn-passwd."};
-    }
+    if (!stored.problem.empty())
+        return {.verdict = PasswordVerdict::Unusable, .problem = cannot_be_used(stored.file, stored.problem, stored.fix)};
     return HashedPasswordVerifier(stored.hash, stored.file).check(typed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The per-user settings file: where the console's password hash is kept.
+// The per-user settings file: where the console's password hash is kept, and
+// whether it can be trusted.
 
 #include "runtime/password_verifier.hpp"
 
@@ -8,20 +9,37 @@
 
 namespace tarn {
 
+// Where the settings file is: $XDG_CONFIG_HOME/tarn/tarn.ini, or
+// ~/.config/tarn/tarn.ini, following the XDG base directory rules (a
+// relative XDG_CONFIG_HOME is ignored; with HOME unset or empty the home
+// folder comes from the user database).
+struct SettingsLocation {
+    std::string base;    // the configuration base folder
+    std::string folder;  // base/tarn
+    std::string file;    // folder/tarn.ini; empty when no path can be built
+    std::string problem; // why no path can be built, or empty
+};
+SettingsLocation settings_location();
+
 struct StoredPassword {
     std::string hash;    // the encoded hash to check against
     std::string file;    // the settings file it came from, for messages
     std::string problem; // why the stored password cannot be used, or empty
+    std::string fix;     // what mends it, when setting a new password does not
 };
 
-// Reads login/password_hash; when the file or the key is absent, the hash of
-// the built-in default password. A file that exists but cannot be read, is
-// not a settings file, or holds a hash that cannot be checked is a problem,
-// never a reason to fall back to the default.
+// Reads login/password_hash. The built-in default applies only when there is
+// truly nothing: no file (nor any folder on its way) at all, or a healthy
+// file without the key. Anything else that stands in the way (a folder that
+// is a file, a link loop, a folder that cannot be searched, an I/O error), a
+// file or folder another user controls, a file that is not a settings file,
+// or a hash that cannot be checked is a problem, never a reason to fall back
+// to the default.
 StoredPassword read_stored_password();
 
-// Writes a new hash atomically, the file readable by its owner only. Returns
-// an error message, or empty on success.
+// Writes a new hash atomically: the folder made 0700 (or tightened, when it is
+// the user's own and looser), the file 0600. Refuses what the console would
+// refuse and it cannot repair. Returns an error line, or empty on success.
 std::string write_password_hash(const std::string& hash);
 
 std::string settings_file_path();

@@ -10,11 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <optional>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,14 +26,80 @@ int fail(const std::string& why)
     return 1;
 }
 
-// One line from standard input, without its line break; nothing at end of
-// input.
-std::optional<std::string> read_line()
+// Longer than any password anyone types; the line is refused beyond it.
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+// A password being read: a fixed buffer, never reallocated (a growing string
+// would leave copies behind in freed memory), wiped when it goes.
+struct Secret {
+    std::array<char, kMaxPasswordBytes + 2> bytes{}; // room for a CR LF
+    std::size_t size = 0;
+    Secret() = default;
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    ~Secret() { sodium_memzero(bytes.data(), bytes.size()); }
+    std::string_view view() const { return {bytes.data(), size}; }
+};
+
+enum class LineRead { Ok, EndOfInput, TooLong, ControlCharacter, Error };
+
+// One line from standard input, read a byte at a time without stdio (whose
+// buffer would keep a copy, and would read past the line). One trailing
+// CR LF or LF is dropped; other control characters are refused.
+LineRead read_password_line(Secret& into)
 {
-    std::string line;
-    if (!std::getline(std::cin, line))
-        return std::nullopt;
-    return line;
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LineRead::Error;
+        if (n == 0 || c == '\n') {
+            if (n == 0 && !any)
+                return LineRead::EndOfInput;
+            break;
+        }
+        any = true;
+        if (into.size == into.bytes.size()) {
+            // Drain the rest of the line so the terminal is left clean.
+            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            }
+            sodium_memzero(&c, 1);
+            return LineRead::TooLong;
+        }
+        into.bytes[into.size++] = c;
+        sodium_memzero(&c, 1);
+    }
+    if (into.size > 0 && into.bytes[into.size - 1] == '\r')
+        into.bytes[--into.size] = '\0';
+    if (into.size > kMaxPasswordBytes)
+        return LineRead::TooLong;
+    for (std::size_t i = 0; i < into.size; ++i) {
+        const auto byte = static_cast<unsigned char>(into.bytes[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return LineRead::ControlCharacter;
+    }
+    return LineRead::Ok;
+}
+
+// The line that says why the password read was not taken, or empty.
+std::string unusable_input(LineRead read, const char* at_end)
+{
+    switch (read) {
+    case LineRead::Ok:
+        return {};
+    case LineRead::EndOfInput:
+        return at_end;
+    case LineRead::TooLong:
+        return "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes; nothing was changed";
+    case LineRead::ControlCharacter:
+        return "the password contains a control character (such as a tab or an escape); nothing was changed";
+    case LineRead::Error:
+        return std::string("cannot read the password: ") + std::strerror(errno);
+    }
+    return at_end;
 }
 
 // The terminal's settings while echo is off, so that a signal that ends the
@@ -56,7 +124,7 @@ void restore_terminal_on_signals()
         ::sigaction(signal, &action, nullptr);
 }
 
-std::optional<std::string> prompt_without_echo(const char* prompt)
+LineRead prompt_without_echo(const char* prompt, Secret& into)
 {
     std::fputs(prompt, stderr);
     std::fflush(stderr);
@@ -67,24 +135,14 @@ std::optional<std::string> prompt_without_echo(const char* prompt)
         g_echo_off = 1;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    auto line = read_line();
+    const LineRead read = read_password_line(into);
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_terminal);
         g_echo_off = 0;
         std::fputc('\n', stderr);
     }
-    return line;
+    return read;
 }
-
-// Clears a password from memory once it is no longer needed.
-struct Wiped {
-    std::optional<std::string>& secret;
-    ~Wiped()
-    {
-        if (secret && !secret->empty())
-            sodium_memzero(secret->data(), secret->size());
-    }
-};
 
 } // namespace
 
@@ -108,26 +166,26 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::optional<std::string> password;
-    const Wiped wipe_password{password};
+    Secret password;
     if (::isatty(STDIN_FILENO)) {
         restore_terminal_on_signals();
-        password = prompt_without_echo("New password: ");
-        std::optional<std::string> again = prompt_without_echo("Repeat password: ");
-        const Wiped wipe_again{again};
-        if (!password || !again)
-            return fail("no password given");
-        if (*password != *again)
+        if (const std::string why = unusable_input(prompt_without_echo("New password: ", password), "no password given");
+            !why.empty())
+            return fail(why);
+        Secret again;
+        if (const std::string why = unusable_input(prompt_without_echo("Repeat password: ", again), "no password given");
+            !why.empty())
+            return fail(why);
+        if (password.view() != again.view())
             return fail("the two entries differ; nothing was changed");
-    } else {
-        password = read_line();
-        if (!password)
-            return fail("no password on standard input");
+    } else if (const std::string why = unusable_input(read_password_line(password), "no password on standard input");
+               !why.empty()) {
+        return fail(why);
     }
-    if (password->empty())
+    if (password.size == 0)
         return fail("the password must not be empty; nothing was changed");
 
-    const auto hash = tarn::hash_password(*password, tarn::HashCost::Interactive);
+    const auto hash = tarn::hash_password(password.view(), tarn::HashCost::Interactive);
     if (!hash)
         return fail("could not compute the password hash");
     if (const std::string error = tarn::write_password_hash(*hash); !error.empty())

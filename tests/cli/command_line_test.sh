@@ -45,6 +45,11 @@ unknown short option        | 2 | 0 | -                                | 1 | ^ta
 unknown after Qt option     | 2 | 0 | -                                | 1 | ^tarn: unknown option '--bogus'    | TARN -platform offscreen --bogus
 stray argument              | 2 | 0 | -                                | 1 | ^tarn: .*'notes\.txt'              | TARN notes.txt
 Qt option without value     | 2 | 0 | -                                | 1 | ^tarn: option '-platform' needs    | TARN -platform
+platform vnc                | 2 | 0 | -                                | 1 | ^tarn: the platform 'vnc' is not   | TARN -platform vnc
+platform vnc with options   | 2 | 0 | -                                | 1 | ^tarn: the platform 'vnc:size=8    | TARN -platform vnc:size=800x600
+platform minimal            | 2 | 0 | -                                | 1 | ^tarn: the platform 'minimal' is   | TARN --platform minimal
+platform before --version   | 2 | 0 | -                                | 1 | ^tarn: the platform 'vnc' is not   | TARN -platform vnc --version
+vnc in the environment      | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env QT_QPA_PLATFORM=vnc DISPLAY=:987 TARN
 no DISPLAY at all           | 1 | 0 | -                                | 1 | ^tarn: no X display.*not set       | env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY TARN
 unreachable DISPLAY         | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env -u QT_QPA_PLATFORM DISPLAY=:987 TARN
 unreachable -display        | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | TARN -display :987

@@ -28,13 +28,15 @@ struct Launch {
     std::vector<std::string> argv_strings, env_strings;
     std::vector<char*> argv, env;
     long file_size_limit;
+    std::string working_directory;
 
     Launch(const std::vector<std::string>& args, const ChildOptions& options)
-        : argv_strings(args), file_size_limit(options.file_size_limit)
+        : argv_strings(args), file_size_limit(options.file_size_limit), working_directory(options.working_directory)
     {
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
-            if (!options.environment.contains(std::string(entry.substr(0, entry.find('=')))))
+            const std::string name(entry.substr(0, entry.find('=')));
+            if (!options.environment.contains(name) && !options.unset.contains(name))
                 env_strings.emplace_back(entry);
         }
         for (const auto& [name, value] : options.environment)
@@ -58,6 +60,8 @@ struct Launch {
             // A write past the limit then fails with EFBIG instead of killing.
             ::signal(SIGXFSZ, SIG_IGN);
         }
+        if (!working_directory.empty() && ::chdir(working_directory.c_str()) != 0)
+            ::_exit(126);
         ::execve(argv[0], argv.data(), env.data());
         ::_exit(127);
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace tarn::testing {
 
 struct ChildOptions {
     std::map<std::string, std::string> environment; // added to, or replacing, ours
+    std::set<std::string> unset{};                  // taken out of ours
+    std::string working_directory{};                // empty: ours
     std::optional<std::string> input;               // standard input; absent: /dev/null
     long file_size_limit = -1;                      // bytes a write may reach; -1: no limit
     std::chrono::seconds deadline{30};

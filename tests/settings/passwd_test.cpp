@@ -53,15 +53,27 @@ std::vector<PasswdCase> passwd_cases()
         {"TerminalEndOfInput", existing, std::vector<TerminalStep>{{"New password: ", "\x04"}}, {}, 1,
          "tarn-passwd: no password given"},
         {"PipeEmptyLine", existing, {}, "\n", 1, "tarn-passwd: the password must not be empty; nothing was changed"},
+        // A line from a file written on Windows: the CR is not part of it.
+        {"PipeWindowsLineEnd", nothing, {}, "s3cret\r\n", 0, "password set in"},
+        {"PipeNoLineEnd", nothing, {}, "s3cret", 0, "password set in"},
+        {"PipeLongerThanTheLimit", existing, {}, std::string(1025, 'x') + "\n", 1,
+         "tarn-passwd: the password is longer than 1024 bytes; nothing was changed"},
+        {"PipeFarLongerThanTheLimit", existing, {}, std::string(60000, 'x'), 1,
+         "tarn-passwd: the password is longer than 1024 bytes; nothing was changed"},
+        {"PipeTab", existing, {}, "s3\tcret\n", 1, "tarn-passwd: the password contains a control character"},
+        {"PipeCarriageReturnInside", existing, {}, "s3\rcret\n", 1, "the password contains a control character"},
+        {"TerminalEscape", existing,
+         std::vector<TerminalStep>{{"New password: ", "s3\x1b" "cret\n"}}, {}, 1,
+         "tarn-passwd: the password contains a control character"},
         {"PipeNothing", existing, {}, {}, 1, "tarn-passwd: no password on standard input"},
         {"SettingsFolderIsAFile",
          [](const ScratchConfig& s) {
              fs::create_directories(s.config_home());
              std::ofstream(s.folder()) << "not a folder\n";
          },
-         kTwice, {}, 1, "tarn-passwd: cannot create the folder"},
+         kTwice, {}, 1, "is not a folder; to mend it, move"},
         {"SettingsFileIsAFolder", [](const ScratchConfig& s) { fs::create_directories(s.ini()); }, kTwice, {}, 1,
-         "is not a regular file; nothing was changed"},
+         "it is not a regular file; to mend it, move"},
         {"WriteFailsHalfway", [](const ScratchConfig& s) { s.write_ini(kLargeSettings); }, kTwice, {}, 1,
          "tarn-passwd: cannot write", 2048},
         {"FolderWithoutWriteRights",
@@ -123,6 +135,19 @@ TEST_P(Passwd, OneLineAndNoHalfWrittenFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Passwd, ::testing::ValuesIn(passwd_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// The longest password taken is set whole, and opens the console.
+TEST(PasswdFromAPipe, TheLongestPasswordIsKeptWhole)
+{
+    const ScratchConfig scratch;
+    const std::string longest(1024, 'x');
+    ChildOptions options = scratch.options();
+    options.input = longest + "\r\n";
+    const ChildResult r = run_piped({TARN_PASSWD}, options);
+    ASSERT_TRUE(r.exited(0)) << r.err;
+    EXPECT_EQ(scratch.log_in(longest).out, "accepted\n");
+    EXPECT_EQ(scratch.log_in(longest.substr(1)).out, "refused: Invalid Password, try again!\n");
+}
 
 // Ctrl+C while the password is being typed must not leave the operator's
 // terminal without echo.

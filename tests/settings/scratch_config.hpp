@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tarn::testing {
 
@@ -48,19 +49,56 @@ public:
         std::ofstream(ini(), std::ios::binary) << bytes;
     }
 
+    fs::path root() const { return root_; }
+
     ChildOptions options() const
     {
         return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", root_.string()}},
+                .unset = {},
+                .working_directory = {},
                 .input = {},
                 .file_size_limit = -1,
                 .deadline = std::chrono::seconds(30)};
     }
 
-    // "accepted", or "refused: " and the message box's text.
-    ChildResult log_in(const std::string& password) const
+    // "accepted", or "refused: " and the message box's text: the password
+    // typed into the real login window on the Qt host (offscreen).
+    ChildResult log_in(const std::string& password) const { return log_in(password, options()); }
+    ChildResult log_in(const std::string& password, ChildOptions how, std::vector<std::string> probe_args = {},
+                       bool as_a_user = false) const
     {
-        return run_piped({TARN_LOGIN_PROBE, password}, options());
+        how.input = password + "\n";
+        std::vector<std::string> argv;
+        // Root passes every rights check; an ordinary account does not.
+        if (as_a_user)
+            argv = as_an_unprivileged_user();
+        argv.push_back(TARN_LOGIN_PROBE);
+        argv.insert(argv.end(), probe_args.begin(), probe_args.end());
+        return run_piped(argv, how);
     }
+
+    // The command prefix that runs a program as the unprivileged account
+    // when the tests run as root (then give_to_nobody first); nothing
+    // otherwise, when the tests already run as an ordinary account.
+    static std::vector<std::string> as_an_unprivileged_user()
+    {
+        if (!running_as_root())
+            return {};
+        return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    }
+
+    // Hands the whole scratch tree to the unprivileged account, rights as
+    // they are, so that a case can be run as that account.
+    void give_to_nobody() const
+    {
+        std::error_code ignored;
+        ::lchown(root_.c_str(), kNobody, kNoGroup);
+        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
+            ::lchown(entry.path().c_str(), kNobody, kNoGroup);
+    }
+
+    static constexpr uid_t kNobody = 65534;
+    static constexpr gid_t kNoGroup = 65534;
 
     // Every entry of the settings folder with its content, to show that a
     // failed change left nothing behind and touched nothing.

@@ -114,6 +114,12 @@ std::vector<LoginCase> login_cases()
          Outcome::Unusable, unusable_cost},
         {"ManyLanes", file(ini_with_hash(default_hash_with_costs("m=19456,t=2,p=64"))), "quill", Outcome::Unusable,
          unusable_cost},
+        // More than four times what tarn-passwd writes: a check would freeze
+        // the window for seconds.
+        {"QuarterGibibyte", file(ini_with_hash(default_hash_with_costs("m=262144,t=2,p=1"))), "quill",
+         Outcome::Unusable, unusable_cost},
+        {"NinePasses", file(ini_with_hash(default_hash_with_costs("m=19456,t=9,p=1"))), "quill", Outcome::Unusable,
+         unusable_cost},
         {"CostBeyondSixtyFourBits", file(ini_with_hash(default_hash_with_costs("m=99999999999999999999999,t=2,p=1"))),
          "quill", Outcome::Unusable, "malformed"},
     };
@@ -146,7 +152,10 @@ TEST_P(LoginAgainstSettings, RefusesOrAcceptsAtOnce)
         EXPECT_EQ(r.out.rfind("refused: The stored password in " + scratch.ini().string() + " cannot be used: ", 0), 0u)
             << r.out;
         EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("set with tarn-passwd"), std::string::npos) << r.out;
+        // Either way, the message says what mends it.
+        EXPECT_TRUE(r.out.find("until a new one is set with tarn-passwd.") != std::string::npos ||
+                    r.out.find("until it is mended: ") != std::string::npos)
+            << r.out;
         EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
         break;
     }
@@ -154,5 +163,21 @@ TEST_P(LoginAgainstSettings, RefusesOrAcceptsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginAgainstSettings, ::testing::ValuesIn(login_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// The login window stays loaded, hidden, after a login; the accepted password
+// must not stay with it, in the field or in any copy made while checking it.
+// The probe searches its own memory for the password as UTF-8 and UTF-16. A
+// refused password stays in its field, which shows that the search finds it.
+TEST(PasswordInMemory, NoCopyOutlivesAnAcceptedLogin)
+{
+    const std::string secret = "Vq7-memory-probe-Zk3";
+    const ScratchConfig scratch;
+    scratch.write_ini(ini_with_hash('"' + hash_password(secret, HashCost::Minimum).value() + '"'));
+    const ChildResult accepted = scratch.log_in(secret, scratch.options(), {"--scan"});
+    EXPECT_EQ(accepted.out, "accepted\ncopies: 0\n") << accepted.err;
+    const ChildResult refused = scratch.log_in("Wr0ng-memory-probe-Qx8", scratch.options(), {"--scan"});
+    EXPECT_EQ(refused.out.rfind("refused: Invalid Password, try again!\ncopies: ", 0), 0u) << refused.out;
+    EXPECT_EQ(refused.out.find("copies: 0\n"), std::string::npos) << "the search cannot find the field's text";
+}
 
 } // namespace
