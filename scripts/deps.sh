@@ -3,7 +3,6 @@
 # further test stages to TEST_PACKAGES.
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev libgtest-dev libbenchmark-dev libxcb1-dev fonts-liberation"
-RUN_PACKAGES="xvfb xauth openbox"
 TEST_PACKAGES="xvfb xauth openbox xdotool x11-utils"
 for extra in "$(dirname "${BASH_SOURCE[0]}")"/deps.d/*.sh; do
   [ -e "$extra" ] && . "$extra"
@@ -16,8 +15,12 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo drops the caller's environment, so the setting goes through env;
+  # another package manager holding the dpkg lock is waited for (up to five
+  # minutes) rather than failing the whole run.
+  local as_root=(env DEBIAN_FRONTEND=noninteractive)
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
+  local wait_for_lock=(-o DPkg::Lock::Timeout=300)
+  "${as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq
+  "${as_root[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }

@@ -4,8 +4,11 @@
 # password is entered there, the login is typed through the page, and the
 # console must then be mapped on the private display. Also checks that the
 # servers listen on loopback only and ask for the password, that the password
-# is on no command line and no longer on disk, and that Ctrl+C and the
-# console's own end stop everything.
+# is on no command line and no longer on disk, that the web server lists no
+# folder, that the VNC server takes no remote-control commands, that a right
+# click on the desktop opens nothing, that -platform and -display are
+# refused, and that Ctrl+C, two TERMs in a row and the console's own end stop
+# everything. The checks themselves are in tests/served/served.py.
 # usage: scripts/test.d/90-served.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +28,7 @@ serve_pid=
 services=
 cleanup() {
   local left=$services
-  [ -n "$serve_pid" ] && left+=" $("$py" "$work/served.py" sessions - "$serve_pid" 2>/dev/null || true)"
+  [ -n "$serve_pid" ] && left+=" $("$py" tests/served/served.py sessions - "$serve_pid" 2>/dev/null || true)"
   for p in "${jobs_started[@]}"; do kill -TERM -- "-$p" 2>/dev/null || true; done
   for p in "${jobs_started[@]}"; do wait "$p" 2>/dev/null || true; done
   for p in $left; do kill -KILL -- "-$p" 2>/dev/null || true; done
@@ -35,239 +38,14 @@ trap cleanup EXIT
 
 # The default password applies with an empty settings folder.
 mkdir -m 700 "$work/config"
-
-cat >"$work/served.py" <<'EOF'
-import os, re, socket, subprocess, sys, time
-
-work = os.environ["WORK"]
-
-
-def fail(message):
-    print("served console: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def until(what, check, alive=None, tries=600):
-    """Polls check() (every 0.1 s, at most tries times) until it is true."""
-    for _ in range(tries):
-        value = check()
-        if value:
-            return value
-        if alive and not os.path.exists("/proc/%s" % alive):
-            fail("the service ended while waiting for " + what)
-        time.sleep(0.1)
-    fail("gave up waiting for " + what)
-
-
-def served(out, pid):
-    """The addresses, password and display that scripts/serve printed."""
-    def parsed():
-        text = open(out).read()
-        if "Ctrl+C" not in text:  # the last line: all is printed
-            return None
-        m = {k: re.search(p, text) for k, p in {
-            "vnc": r"vnc://127\.0\.0\.1:(\d+)",
-            "web": r"(http://127\.0\.0\.1:(\d+)/vnc\.html)",
-            "password": r"One-time password: +(\S+)",
-            "display": r"DISPLAY=(:\d+) XAUTHORITY=(\S+)"}.items()}
-        return m if all(m.values()) else None
-    m = until("the printed addresses", parsed, alive=pid)
-    return {"vnc_port": int(m["vnc"].group(1)), "url": m["web"].group(1), "web_port": int(m["web"].group(2)),
-            "password": m["password"].group(1), "display": m["display"].group(1),
-            "xauthority": m["display"].group(2)}
-
-
-def x_env(s):
-    return dict(os.environ, DISPLAY=s["display"], XAUTHORITY=s["xauthority"])
-
-
-def x_window(s, title):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-                       env=x_env(s), capture_output=True, text=True)
-    return r.stdout.split()
-
-
-def active_title(s):
-    r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=x_env(s), capture_output=True, text=True)
-    return r.stdout.strip()
-
-
-def listeners(port):
-    """Local addresses listening on a TCP port, as /proc/net gives them."""
-    found = []
-    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-        for line in open(table).read().splitlines()[1:]:
-            f = line.split()
-            addr, hexport = f[1].split(":")
-            if f[3] == "0A" and int(hexport, 16) == port:
-                found.append(addr)
-    return found
-
-
-def service_sessions(pid):
-    """Each service runs in a session of its own, started by the script."""
-    out = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stat = open("/proc/%s/stat" % entry).read()
-            except OSError:
-                continue
-            fields = stat.rsplit(")", 1)[1].split()
-            if fields[1] == str(pid):
-                out.append(int(entry))
-    return out
-
-
-def running_in(sessions):
-    alive = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                fields = open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[3]) in sessions and fields[0] != "Z":
-                alive.append(int(entry))
-    return alive
-
-
-def check_running(s, pid):
-    # Loopback only, IPv4 only.
-    for name, port in (("VNC", s["vnc_port"]), ("web", s["web_port"])):
-        addrs = until("the %s server to listen" % name, lambda: listeners(port), alive=pid)
-        if addrs != ["0100007F"]:
-            fail("the %s server listens on %s, not on 127.0.0.1 only" % (name, addrs))
-    # The VNC server offers VNC authentication and nothing else.
-    with socket.create_connection(("127.0.0.1", s["vnc_port"]), timeout=30) as c:
-        version = c.recv(12)
-        if not version.startswith(b"RFB 003."):
-            fail("unexpected VNC greeting %r" % version)
-        c.sendall(b"RFB 003.008\n")
-        count = c.recv(1)[0]
-        types = list(c.recv(count))
-        if types != [2]:
-            fail("the VNC server offers security types %s, not the password alone" % types)
-    # The password is on no command line, and its file is gone.
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                cmdline = open("/proc/%s/cmdline" % entry, "rb").read()
-            except OSError:
-                continue
-            if s["password"].encode() in cmdline:
-                fail("the password is on the command line of process %s" % entry)
-    private = os.path.dirname(s["xauthority"])
-    if os.stat(private).st_mode & 0o077:
-        fail("%s is open to other accounts" % private)
-    for name in os.listdir(private):
-        path = os.path.join(private, name)
-        if os.path.isfile(path) and s["password"].encode() in open(path, "rb").read():
-            fail("the password is still stored in " + path)
-    # Only holders of the cookie reach the private display.
-    r = subprocess.run(["xdpyinfo"], env=dict(x_env(s), XAUTHORITY=os.path.join(work, "none")),
-                       capture_output=True)
-    if r.returncode == 0:
-        fail("the private display lets in clients without its cookie")
-
-
-def canvas_digest(driver):
-    return driver.execute_script(
-        "const c = document.querySelector('#noVNC_container canvas');"
-        "return c ? c.width + 'x' + c.height + ':' + c.toDataURL().length + ':' + c.toDataURL().slice(-64) : null;")
-
-
-def browse(s, pid, shot):
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-
-    until("the login window", lambda: x_window(s, "TARN Login"), alive=pid)
-    until("the login window to have the focus", lambda: active_title(s) == "TARN Login", alive=pid)
-
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-dev-shm-usage", "--window-size=1280,1024",
-                 "--user-data-dir=" + os.path.join(work, "chromium")):
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    try:
-        driver.get(s["url"] + "?autoconnect=1&resize=off")
-        field = until("the password prompt", lambda: next(
-            (e for e in driver.find_elements(By.ID, "noVNC_password_input") if e.is_displayed()), None), alive=pid)
-        field.send_keys(s["password"])
-        driver.find_element(By.ID, "noVNC_credentials_button").click()
-        until("the page to connect", lambda: driver.execute_script(
-            "return document.documentElement.classList.contains('noVNC_connected')"), alive=pid)
-        size = until("the remote screen in the page", lambda: canvas_digest(driver), alive=pid)
-        if not size.startswith("1024x768:"):
-            fail("the page shows a screen of %s, not 1024x768" % size.split(":")[0])
-        before = canvas_digest(driver)
-
-        # The page keeps the keyboard on its screen after connecting: the
-        # keys go to the login window, whose user name field has the focus.
-        ActionChains(driver).send_keys(Keys.TAB).send_keys("quill").send_keys(Keys.RETURN).perform()
-        until("the console window", lambda: x_window(s, "TARN Tools"), alive=pid)
-        if x_window(s, "TARN Login"):
-            fail("the login window is still shown")
-
-        # Takes the picture once the page has drawn the change and settled.
-        until("the page to show the change", lambda: canvas_digest(driver) != before, alive=pid)
-        last = [None]
-
-        def settled():
-            now = canvas_digest(driver)
-            same, last[0] = now == last[0], now
-            return same
-        until("the page to settle", settled, alive=pid)
-        status = driver.find_element(By.ID, "noVNC_status")
-        until("the page's status line to close", lambda: not status.is_displayed(), alive=pid)
-        driver.save_screenshot(shot)
-    finally:
-        driver.quit()
-
-
-def main():
-    mode, out, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    if mode == "sessions":
-        print(" ".join(map(str, service_sessions(pid))))
-        return
-    if mode == "stopped":
-        sessions = {int(x) for x in sys.argv[4].split()}
-        left = running_in(sessions)
-        if left:
-            fail("processes %s are still running" % left)
-        s = served(out, None)
-        for port in (s["vnc_port"], s["web_port"]):
-            if listeners(port):
-                fail("port %d still listens" % port)
-        if os.path.exists(os.path.dirname(s["xauthority"])):
-            fail("the private folder %s is left behind" % os.path.dirname(s["xauthority"]))
-        return
-    s = served(out, pid)
-    if mode == "browse":
-        check_running(s, pid)
-        browse(s, pid, sys.argv[4])
-    elif mode == "escape":
-        until("the login window", lambda: x_window(s, "TARN Login"), alive=pid)
-        until("the login window to have the focus", lambda: active_title(s) == "TARN Login", alive=pid)
-        print(" ".join(map(str, service_sessions(pid))))
-        subprocess.run(["xdotool", "key", "Escape"], env=x_env(s), check=True)
-
-
-main()
-EOF
-
 export WORK=$work
 
 # Starts scripts/serve as a terminal would, with no display at all.
 serve() {
+  local name=$1
+  shift
   env -u DISPLAY -u WAYLAND_DISPLAY TARN_BIN="$build/bin/tarn" XDG_CONFIG_HOME="$work/config" \
-    scripts/serve >"$work/$1.out" 2>"$work/$1.err" &
+    scripts/serve "$@" >"$work/$name.out" 2>"$work/$name.err" &
   serve_pid=$!
   jobs_started+=("$serve_pid")
 }
@@ -286,24 +64,49 @@ show() { cat "$work/$1.err" >&2; }
 # 1. Through the browser, then Ctrl+C.
 serve first
 shot=$build/served-console.png
-"$py" "$work/served.py" browse "$work/first.out" "$serve_pid" "$shot" &
+"$py" tests/served/served.py browse "$work/first.out" "$serve_pid" "$shot" &
 browser=$!
 jobs_started+=("$browser")
 wait "$browser" || { show first; exit 1; }
-sessions=$("$py" "$work/served.py" sessions "$work/first.out" "$serve_pid")
+sessions=$("$py" tests/served/served.py sessions "$work/first.out" "$serve_pid")
 [ -n "$sessions" ] || { echo "served console: no services found" >&2; exit 1; }
 services+=" $sessions"
 kill -INT -- "-$serve_pid"
 ended "$serve_pid" "the service after Ctrl+C" || { show first; exit 1; }
 [ "$status" -eq 130 ] || { echo "served console: Ctrl+C ended the service with status $status" >&2; show first; exit 1; }
-"$py" "$work/served.py" stopped "$work/first.out" 0 "$sessions" || { show first; exit 1; }
+"$py" tests/served/served.py stopped "$work/first.out" 0 "$sessions" || { show first; exit 1; }
 echo "served console: logged in through the page; picture in $shot; Ctrl+C stopped everything"
 
 # 2. The console's own end ends the service.
 serve second
-sessions=$("$py" "$work/served.py" escape "$work/second.out" "$serve_pid") || { show second; exit 1; }
+sessions=$("$py" tests/served/served.py escape "$work/second.out" "$serve_pid") || { show second; exit 1; }
 services+=" $sessions"
 ended "$serve_pid" "the service after the console" || { show second; exit 1; }
 [ "$status" -eq 0 ] || { echo "served console: ended with status $status after the console" >&2; show second; exit 1; }
-"$py" "$work/served.py" stopped "$work/second.out" 0 "$sessions" || { show second; exit 1; }
+"$py" tests/served/served.py stopped "$work/second.out" 0 "$sessions" || { show second; exit 1; }
 echo "served console: closing the console stopped everything"
+
+# 3. The display and the platform are the service's own to choose.
+for option in -platform --platform -display --display=:0; do
+  serve refused "$option" vnc
+  ended "$serve_pid" "the service given $option" || exit 1
+  [ "$status" -eq 2 ] && [ "$(grep -c '' "$work/refused.err")" -eq 1 ] &&
+    grep -q "^serve: $option cannot be given" "$work/refused.err" ||
+    { echo "served console: $option was not refused with one line and status 2 (status $status)" >&2; show refused; exit 1; }
+  [ ! -s "$work/refused.out" ] || { echo "served console: started despite $option" >&2; exit 1; }
+done
+echo "served console: -platform and -display refused"
+
+# 4. A second TERM while the first is being handled does not cut the
+# cleanup short. The two are spaced as an impatient operator or a service
+# manager would send them.
+serve third
+sessions=$("$py" tests/served/served.py ready "$work/third.out" "$serve_pid") || { show third; exit 1; }
+services+=" $sessions"
+kill -TERM "$serve_pid"
+sleep 0.05
+kill -TERM "$serve_pid" 2>/dev/null || true
+ended "$serve_pid" "the service after two TERMs" || { show third; exit 1; }
+[ "$status" -eq 143 ] || { echo "served console: two TERMs ended the service with status $status" >&2; show third; exit 1; }
+"$py" tests/served/served.py stopped "$work/third.out" 0 "$sessions" || { show third; exit 1; }
+echo "served console: two TERMs 50 ms apart stopped everything"
