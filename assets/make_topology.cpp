@@ -40,9 +40,8 @@ const QColor kBlue(0x24, 0x56, 0xb4);
 // Fixed palette: a grey ramp for antialiased line art and text, plus the
 // badge blues.  Fixing it keeps the output byte-identical between runs.
 const QList<QRgb> kPalette = {
-    0xffffffff, 0xffeeeeee, 0xffdddddd, 0xffcccccc, 0xffbbbbbb, 0xffaaaaaa,
-    0xff999999, 0xff888888, 0xff777777, 0xff666666, 0xff555555, 0xff444444,
-    0xffe3ecf8, 0xffa9c1e6, 0xff6d93d2, 0xff2456b4,
+    0xffffffff, 0xffeeeeee, 0xffdddddd, 0xffcccccc, 0xffbbbbbb, 0xffaaaaaa, 0xff999999, 0xff888888,
+    0xff777777, 0xff666666, 0xff555555, 0xff444444, 0xffe3ecf8, 0xffa9c1e6, 0xff6d93d2, 0xff2456b4,
 };
 
 QFont font(int pixels)
@@ -56,19 +55,16 @@ QFont font(int pixels)
 }
 
 // Fills the inclusive pixel box (l,t)-(r,b).
-void cells(QPainter &p, int l, int t, int r, int b, const QColor &c = kLine)
+void cells(QPainter& p, int l, int t, int r, int b, const QColor& c = kLine)
 {
     p.fillRect(QRectF(l, t, r - l + 1, b - t + 1), c);
 }
 
 // Outline path of an inclusive pixel box: a 1px pen on this path covers
 // exactly the box's border pixels.
-QRectF outline(int l, int t, int r, int b)
-{
-    return QRectF(l + 0.5, t + 0.5, r - l, b - t);
-}
+QRectF outline(int l, int t, int r, int b) { return QRectF(l + 0.5, t + 0.5, r - l, b - t); }
 
-void roundedBox(QPainter &p, int l, int t, int r, int b, double radius)
+void rounded_box(QPainter& p, int l, int t, int r, int b, double radius)
 {
     p.setPen(QPen(kLine, 1));
     p.setBrush(Qt::NoBrush);
@@ -77,30 +73,29 @@ void roundedBox(QPainter &p, int l, int t, int r, int b, double radius)
 
 // Staircase arrow heads: crisp at 1x and still clean when doubled.
 // 'tip' is the outermost pixel; 'a'..'b' are the pixels the shaft occupies.
-void headRight(QPainter &p, int tip, int a, int b)
+void head_right(QPainter& p, int tip, int a, int b)
 {
     for (int k = 0; k < 4; ++k)
         cells(p, tip - k, a - k, tip - k, b + k);
 }
 
-void headUp(QPainter &p, int tip, int a, int b)
+void head_up(QPainter& p, int tip, int a, int b)
 {
     for (int k = 0; k < 4; ++k)
         cells(p, a - k, tip + k, b + k, tip + k);
 }
 
 // Draws caps text centred on cx with its cap line on pixel row capTop.
-void text(QPainter &p, const QFont &f, const QString &s, double cx, int capTop,
-          const QColor &c = kText)
+void text(QPainter& p, const QFont& f, const QString& s, double cx, int cap_top, const QColor& c = kText)
 {
     const QFontMetricsF fm(f);
-    const double baseline = capTop + std::round(fm.capHeight());
+    const double baseline = cap_top + std::round(fm.capHeight());
     p.setFont(f);
     p.setPen(c);
     p.drawText(QPointF(std::round(cx - fm.horizontalAdvance(s) / 2), baseline), s);
 }
 
-void badge(QPainter &p, int l, int t, int r, int b, char digit)
+void badge(QPainter& p, int l, int t, int r, int b, char digit)
 {
     p.setPen(QPen(kBadgeEdge, 1));
     p.setBrush(kBadgeFill);
@@ -123,13 +118,12 @@ void badge(QPainter &p, int l, int t, int r, int b, char digit)
 // smaller angles: down the left side and along the bottom.  Letters stay
 // upright because rotated 5px caps turn to mush at 1x; each one sits on
 // whole pixels with its inner corner on 'radius', just clear of the last.
-void arcText(QPainter &p, const QFont &f, const QString &s, QPointF centre,
-             double radius, double startAngle)
+void arc_text(QPainter& p, const QFont& f, const QString& s, QPointF centre, double radius, double start_angle)
 {
     const QFontMetricsF fm(f);
     const int h = int(std::round(fm.capHeight()));
-    const double toRad = std::numbers::pi / 180;
-    double angle = startAngle;
+    const double to_rad = std::numbers::pi / 180;
+    double angle = start_angle;
     QRect prev;
     int gap = 1;
     p.setFont(f);
@@ -143,11 +137,9 @@ void arcText(QPainter &p, const QFont &f, const QString &s, QPointF centre,
         const int w = int(std::ceil(ink.width()));
         QRect box;
         for (;; angle -= 0.25) {
-            const QPointF corner = centre + radius * QPointF(std::cos(angle * toRad),
-                                                             std::sin(angle * toRad));
+            const QPointF corner = centre + radius * QPointF(std::cos(angle * to_rad), std::sin(angle * to_rad));
             box = QRect(int(std::round(corner.x())) - w, int(std::round(corner.y())), w, h);
-            if (prev.isNull() || box.left() - prev.right() - 1 >= gap
-                || box.top() - prev.bottom() - 1 >= gap)
+            if (prev.isNull() || box.left() - prev.right() - 1 >= gap || box.top() - prev.bottom() - 1 >= gap)
                 break;
         }
         p.drawText(QPointF(std::round(box.left() - ink.left()), box.top() + h), QString(ch));
@@ -156,7 +148,7 @@ void arcText(QPainter &p, const QFont &f, const QString &s, QPointF centre,
     }
 }
 
-void satellite(QPainter &p)
+void satellite(QPainter& p)
 {
     // Solar panels either side of the body, each split into two cells.
     p.setPen(QPen(kLine, 1));
@@ -183,14 +175,14 @@ void satellite(QPainter &p)
     }
 }
 
-void draw(QPainter &p)
+void draw(QPainter& p)
 {
     const QFont caption = font(8);
     const QFont tiny = font(7);
 
     // Customer site: spam wall in front of the mail server.
     text(p, caption, QStringLiteral("ISP / CORPORATION"), 268, 42);
-    roundedBox(p, 223, 49, 312, 92, 4);
+    rounded_box(p, 223, 49, 312, 92, 4);
     for (int y = 52; y <= 89; y += 4)
         cells(p, 267, y, 267, y + 1);
     text(p, tiny, QStringLiteral("SPAM"), 251.5, 65);
@@ -206,10 +198,10 @@ void draw(QPainter &p)
     text(p, caption, QStringLiteral("RULE UPDATES"), 268.5, 144);
     cells(p, 248, 153, 248, 163);
     cells(p, 248, 93, 248, 140);
-    headUp(p, 92, 248, 248);
+    head_up(p, 92, 248, 248);
 
     // Operations centre.
-    roundedBox(p, 223, 164, 312, 199, 4);
+    rounded_box(p, 223, 164, 312, 199, 4);
     text(p, caption, QStringLiteral("HALVORN"), 274, 170);
     text(p, caption, QStringLiteral("OPERATIONS"), 274, 179);
     text(p, caption, QStringLiteral("CENTER (TARN)"), 274, 188);
@@ -221,20 +213,20 @@ void draw(QPainter &p)
     p.drawEllipse(QRectF(142.5, 153.5, 59, 60));
     satellite(p);
     badge(p, 144, 177, 155, 188, '1');
-    arcText(p, tiny, QStringLiteral("PROBE NETWORK"), QPointF(172, 183.5), 32, 205);
+    arc_text(p, tiny, QStringLiteral("PROBE NETWORK"), QPointF(172, 183.5), 32, 205);
 
     // Probe network to the operations centre.
     cells(p, 202, 182, 222, 183);
-    headRight(p, 223, 182, 183);
+    head_right(p, 223, 182, 183);
     // Probe network up and across to the customer site.
     cells(p, 169, 85, 169, 153);
     cells(p, 170, 85, 222, 85);
-    headRight(p, 223, 85, 85);
+    head_right(p, 223, 85, 85);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
     if (argc < 2 || argc > 3 || (scale != 1 && scale != 2)) {
@@ -264,18 +256,19 @@ int main(int argc, char **argv)
 
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const bool inside = x >= kMinX * scale && x < (kMaxX + 1) * scale
-                                && y >= kMinY * scale && y < (kMaxY + 1) * scale;
+            const bool inside =
+                x >= kMinX * scale && x < (kMaxX + 1) * scale && y >= kMinY * scale && y < (kMaxY + 1) * scale;
             if (!inside && image.pixel(x, y) != 0xffffffff) {
-                std::fprintf(stderr, "make_topology: ink outside the drawing "
-                                     "area at (%d,%d)\n", x, y);
+                std::fprintf(stderr,
+                             "make_topology: ink outside the drawing "
+                             "area at (%d,%d)\n",
+                             x, y);
                 return 1;
             }
         }
     }
 
-    const QImage out = image.convertToFormat(QImage::Format_Indexed8, kPalette,
-                                             Qt::ThresholdDither);
+    const QImage out = image.convertToFormat(QImage::Format_Indexed8, kPalette, Qt::ThresholdDither);
     if (!out.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "make_topology: cannot write %s\n", argv[1]);
         return 1;

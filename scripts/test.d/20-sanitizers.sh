@@ -10,10 +10,10 @@ cd "$(dirname "$0")/../.."
 build=build-asan
 here=$(pwd)
 
-# -O1 keeps the run fast enough and the reports exact; line tables are all
-# the reports need, and they build far quicker than full debug information.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DTARN_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+# The asan preset: -O1 keeps the run fast enough and the reports exact; line
+# tables are all the reports need, and they build far quicker than full
+# debug information. Warnings are errors there too.
+cmake --preset asan >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1

@@ -11,8 +11,7 @@ cd "$(dirname "$0")/../.."
 seconds=${TARN_FUZZ_SECONDS:-60}
 build=build-fuzz
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DTARN_GUI=OFF -DTARN_SANITIZE=ON -DTARN_FUZZ=ON -DBUILD_TESTING=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build "$build" --target registry_fuzzer
 
 # The fuzzer adds what it finds to its first folder; the seeds stay as they are.
