@@ -26,7 +26,7 @@ struct PasswdCase {
     int status = 1;
     std::string line{}; // the one line on standard error (part of it)
     long file_size_limit = -1;
-    bool only_as_a_user = false;
+    bool as_a_user = false; // rights that root passes: run as an unprivileged account
 };
 
 void nothing(const ScratchConfig&) {}
@@ -93,18 +93,18 @@ class Passwd : public ::testing::TestWithParam<PasswdCase> {};
 TEST_P(Passwd, OneLineAndNoHalfWrittenFile)
 {
     const PasswdCase& c = GetParam();
-    if (c.only_as_a_user && running_as_root())
-        GTEST_SKIP() << "root writes into any folder; SettingsFolderIsAFile and WriteFailsHalfway cover failed writes "
-                        "for root";
     const ScratchConfig scratch;
     c.setup(scratch);
+    if (c.as_a_user && running_as_root())
+        scratch.give_to_nobody();
     const auto before = scratch.snapshot();
 
     ChildOptions options = scratch.options();
     options.file_size_limit = c.file_size_limit;
     options.input = c.piped;
-    const ChildResult r = c.terminal ? run_on_terminal({TARN_PASSWD}, *c.terminal, options)
-                                     : run_piped({TARN_PASSWD}, options);
+    std::vector<std::string> argv = c.as_a_user ? ScratchConfig::as_an_unprivileged_user() : std::vector<std::string>{};
+    argv.push_back(TARN_PASSWD);
+    const ChildResult r = c.terminal ? run_on_terminal(argv, *c.terminal, options) : run_piped(argv, options);
     ASSERT_FALSE(r.timed_out) << r.out << r.err;
     ASSERT_TRUE(r.exited(c.status)) << "status " << r.exit_status << ", signal " << r.signal << "\n" << r.out << r.err;
 

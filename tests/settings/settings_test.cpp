@@ -39,7 +39,7 @@ struct LoginCase {
     std::string typed;
     Outcome outcome;
     std::string reason{}; // for Unusable: part of the message
-    bool fails_for_root_only_as_a_user = false;
+    bool as_a_user = false; // rights that root passes: run as an unprivileged account
 };
 
 void write(const std::string& bytes, const ScratchConfig& s) { s.write_ini(bytes); }
@@ -133,12 +133,11 @@ class LoginAgainstSettings : public ::testing::TestWithParam<LoginCase> {};
 TEST_P(LoginAgainstSettings, RefusesOrAcceptsAtOnce)
 {
     const LoginCase& c = GetParam();
-    if (c.fails_for_root_only_as_a_user && running_as_root())
-        GTEST_SKIP() << "root reads files whatever their rights; FolderInPlaceOfTheFile covers an unreadable file "
-                        "for root";
     const ScratchConfig scratch;
     c.setup(scratch);
-    const ChildResult r = scratch.log_in(c.typed);
+    if (c.as_a_user && running_as_root())
+        scratch.give_to_nobody();
+    const ChildResult r = scratch.log_in(c.typed, scratch.options(), {}, c.as_a_user);
     ASSERT_FALSE(r.timed_out) << "the login did not return: it hangs on this settings file";
     ASSERT_TRUE(r.exited(0)) << "status " << r.exit_status << ", signal " << r.signal << "\n" << r.err;
     switch (c.outcome) {
