@@ -128,6 +128,8 @@ protected:
     {
         if (GetParam().needs_root && !running_as_root())
             GTEST_SKIP() << "only root can give a file to another account";
+        if (GetParam().as_a_user && !ScratchConfig::unprivileged_user_can_run_the_programs())
+        GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
     }
 
     // The case's settings, owned by the account that will run the programs.
@@ -250,6 +252,8 @@ TEST(SettingsLocation, NoHomeAtAllRefusesEveryPassword)
 {
     if (!running_as_root())
         GTEST_SKIP() << "only root can run the login as an account the user database does not know";
+    if (!ScratchConfig::unprivileged_user_can_run_the_programs())
+        GTEST_SKIP() << "an unprivileged account cannot run the test programs from this build folder";
     const ScratchConfig scratch;
     ChildOptions how = scratch.options();
     how.unset = {"HOME", "XDG_CONFIG_HOME"};

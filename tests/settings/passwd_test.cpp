@@ -93,6 +93,8 @@ class Passwd : public ::testing::TestWithParam<PasswdCase> {};
 TEST_P(Passwd, OneLineAndNoHalfWrittenFile)
 {
     const PasswdCase& c = GetParam();
+    if (c.as_a_user && !ScratchConfig::unprivileged_user_can_run_the_programs())
+        GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
     const ScratchConfig scratch;
     c.setup(scratch);
     if (c.as_a_user && running_as_root())

@@ -87,6 +87,20 @@ public:
         return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
     }
 
+    // Whether the unprivileged account can reach and run the test programs
+    // at all (a build folder below root's private home it cannot).
+    static bool unprivileged_user_can_run_the_programs()
+    {
+        if (!running_as_root())
+            return true;
+        static const bool can = [] {
+            std::vector<std::string> argv = as_an_unprivileged_user();
+            argv.insert(argv.end(), {"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TARN_LOGIN_PROBE, TARN_PASSWD});
+            return run_piped(argv).exited(0);
+        }();
+        return can;
+    }
+
     // Hands the whole scratch tree to the unprivileged account, rights as
     // they are, so that a case can be run as that account.
     void give_to_nobody() const
