@@ -84,9 +84,13 @@ int copies_in_memory(const std::vector<unsigned char>& masked)
                              std::stoull(range.substr(dash + 1), nullptr, 16));
     }
     const std::size_t longest = masked.size() * 2;
+    // Reservations of terabytes (a sanitizer's shadow memory) hold nothing
+    // that was ever written by the program, and reading them would take
+    // hours.
+    constexpr std::uintptr_t kLargest = std::uintptr_t{4} << 30;
     int found = 0;
     for (const auto& [begin, end] : regions) {
-        if (begin == own)
+        if (begin == own || end - begin > kLargest)
             continue;
         for (std::uintptr_t at = begin; at < end;) {
             const std::size_t want = std::min<std::uintptr_t>(kChunk, end - at);
