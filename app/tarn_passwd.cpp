@@ -151,11 +151,13 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
+            const tarn::SettingsLocation where = tarn::settings_location();
             std::printf("Usage: tarn-passwd\n"
                         "Sets the TARN console's password. On a terminal it asks twice without echo;\n"
                         "otherwise it reads one line from standard input.\n"
-                        "The hash is written to %s, readable by its owner only.\n",
-                        tarn::settings_file_path().c_str());
+                        "The hash is written to %s.\n",
+                        where.problem.empty() ? (where.file + ", readable by its owner only").c_str()
+                                              : ("the settings file, but " + where.problem).c_str());
             return 0;
         }
         if (arg == "-v" || arg == "--version") {
