@@ -12,6 +12,4 @@ enum class SystemColour : std::uint32_t {
     HighlightText = 0x8000000E,
 };
 
-constexpr std::uint8_t scheme_index(SystemColour c) { return static_cast<std::uint8_t>(static_cast<std::uint32_t>(c) & 0xFFu); }
-
 } // namespace tarn
