@@ -20,17 +20,12 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv, argv + argc);
     const tarn::Options options = tarn::parse_options(args);
     switch (options.action) {
-    case tarn::Options::Action::Version:
-        std::printf("TARN %s\n", tarn::kVersion);
-        return 0;
-    case tarn::Options::Action::Help:
-        std::fputs(tarn::kHelpText, stdout);
-        return 0;
+    case tarn::Options::Action::Version: std::printf("TARN %s\n", tarn::kVersion); return 0;
+    case tarn::Options::Action::Help: std::fputs(tarn::kHelpText, stdout); return 0;
     case tarn::Options::Action::Error:
         std::fprintf(stderr, "tarn: %s (see tarn --help)\n", options.error.c_str());
         return 2;
-    case tarn::Options::Action::Run:
-        break;
+    case tarn::Options::Action::Run: break;
     }
 
     // Windows are placed where the layout puts them, which only X11 allows;

@@ -10,8 +10,8 @@ namespace {
 
 // The toolkit's options; those in the first list take a value.
 constexpr std::array<std::string_view, 12> kToolkitWithValue = {
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-display", "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-name"};
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",     "-display", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-style",         "-stylesheet", "-session", "-name"};
 constexpr std::array<std::string_view, 5> kToolkitFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
 
 // The toolkit takes "--style fusion" as well as "-style fusion", but not

@@ -62,7 +62,7 @@ std::string hash_problem(std::string_view encoded)
         return "it is not an Argon2id hash";
     s.remove_prefix(10);
     std::uint64_t version = 0, memory = 0, passes = 0, lanes = 0;
-    if (!take_number(s, "v=", version) || !s.starts_with("$m=")) 
+    if (!take_number(s, "v=", version) || !s.starts_with("$m="))
         return "its parameters are malformed";
     s.remove_prefix(1);
     if (!take_number(s, "m=", memory) || !s.starts_with(",") || (s.remove_prefix(1), !take_number(s, "t=", passes)) ||

@@ -68,7 +68,7 @@ enum class Role { Base, Folder, File };
 struct Entry {
     bool absent = false;        // nothing at all there, not even a link
     bool own_and_loose = false; // the user's own folder or file, writable by others
-    struct stat resolved{};     // what the path leads to, when present
+    struct stat resolved {};    // what the path leads to, when present
     std::string problem;        // why it cannot be trusted or used, or empty
     std::string fix;            // one way to mend it
 };
@@ -80,8 +80,9 @@ struct Entry {
 Entry examine(const std::string& path, Role role)
 {
     Entry e;
-    const std::string what = role == Role::File ? "it" : (role == Role::Base ? "the configuration folder " : "the folder ") + path;
-    struct stat link{};
+    const std::string what =
+        role == Role::File ? "it" : (role == Role::Base ? "the configuration folder " : "the folder ") + path;
+    struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
         if (errno == ENOENT) {
             e.absent = true;
@@ -112,17 +113,19 @@ Entry examine(const std::string& path, Role role)
     if (owner != me && !(role == Role::Base && owner == 0)) {
         e.problem = what + " belongs to another user (uid " + std::to_string(owner) + ")";
         e.fix = role == Role::Base ? base_fix
-                                   : "move it aside (mv " + path + " " + path + ".untrusted) and set a new password "
-                                                                                 "with tarn-passwd";
+                                   : "move it aside (mv " + path + " " + path +
+                                         ".untrusted) and set a new password "
+                                         "with tarn-passwd";
         return e;
     }
     if ((e.resolved.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         e.problem = what + " can be changed by " +
                     ((e.resolved.st_mode & S_IWOTH) != 0 ? "other users" : "the members of its group");
         e.own_and_loose = owner == me;
-        e.fix = !e.own_and_loose ? base_fix
-                                 : std::string(role == Role::File ? "chmod 600 " : "chmod 700 ") + path +
-                                       " (tarn-passwd does so when it sets a new password)";
+        // The base folder is shared with other programs: only the write
+        // rights go.
+        const char* tighten = role == Role::File ? "chmod 600 " : (role == Role::Folder ? "chmod 700 " : "chmod go-w ");
+        e.fix = !e.own_and_loose ? base_fix : tighten + path + " (tarn-passwd does so when it sets a new password)";
         return e;
     }
     return e;
@@ -245,8 +248,8 @@ StoredPassword read_stored_password()
     // An unquoted value with commas, as a hand-edited file has it, reads
     // back as a list.
     const QVariant value = settings.value(kKey);
-    out.hash = (value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString())
-                   .toStdString();
+    out.hash =
+        (value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString()).toStdString();
     out.problem = hash_problem(out.hash);
     return out;
 }
@@ -344,7 +347,8 @@ PasswordCheck SettingsPasswordVerifier::check(std::string_view typed)
 {
     const StoredPassword stored = read_stored_password();
     if (!stored.problem.empty())
-        return {.verdict = PasswordVerdict::Unusable, .problem = cannot_be_used(stored.file, stored.problem, stored.fix)};
+        return {.verdict = PasswordVerdict::Unusable,
+                .problem = cannot_be_used(stored.file, stored.problem, stored.fix)};
     return HashedPasswordVerifier(stored.hash, stored.file).check(typed);
 }
 

@@ -64,8 +64,7 @@ LineRead read_password_line(Secret& into)
         any = true;
         if (into.size == into.bytes.size()) {
             // Drain the rest of the line so the terminal is left clean.
-            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
-            }
+            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {}
             sodium_memzero(&c, 1);
             return LineRead::TooLong;
         }
@@ -88,16 +87,13 @@ LineRead read_password_line(Secret& into)
 std::string unusable_input(LineRead read, const char* at_end)
 {
     switch (read) {
-    case LineRead::Ok:
-        return {};
-    case LineRead::EndOfInput:
-        return at_end;
+    case LineRead::Ok: return {};
+    case LineRead::EndOfInput: return at_end;
     case LineRead::TooLong:
         return "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes; nothing was changed";
     case LineRead::ControlCharacter:
         return "the password contains a control character (such as a tab or an escape); nothing was changed";
-    case LineRead::Error:
-        return std::string("cannot read the password: ") + std::strerror(errno);
+    case LineRead::Error: return std::string("cannot read the password: ") + std::strerror(errno);
     }
     return at_end;
 }
@@ -117,7 +113,7 @@ void restore_terminal_and_die(int signal)
 
 void restore_terminal_on_signals()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = restore_terminal_and_die;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
@@ -171,11 +167,13 @@ int main(int argc, char** argv)
     Secret password;
     if (::isatty(STDIN_FILENO)) {
         restore_terminal_on_signals();
-        if (const std::string why = unusable_input(prompt_without_echo("New password: ", password), "no password given");
+        if (const std::string why =
+                unusable_input(prompt_without_echo("New password: ", password), "no password given");
             !why.empty())
             return fail(why);
         Secret again;
-        if (const std::string why = unusable_input(prompt_without_echo("Repeat password: ", again), "no password given");
+        if (const std::string why =
+                unusable_input(prompt_without_echo("Repeat password: ", again), "no password given");
             !why.empty())
             return fail(why);
         if (password.view() != again.view())

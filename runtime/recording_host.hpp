@@ -14,7 +14,20 @@ namespace tarn {
 // test act as the operator.
 class RecordingHost final : public WindowHost {
 public:
-    enum class CallKind { Realise, Show, Hide, RaiseAndActivate, Destroy, SetFocus, SelectAll, Text, ClearText, MessageBox, RunEventLoop, Quit };
+    enum class CallKind {
+        Realise,
+        Show,
+        Hide,
+        RaiseAndActivate,
+        Destroy,
+        SetFocus,
+        SelectAll,
+        Text,
+        ClearText,
+        MessageBox,
+        RunEventLoop,
+        Quit
+    };
 
     struct Call {
         CallKind kind;

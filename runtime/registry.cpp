@@ -112,15 +112,12 @@ void FormRegistry::hide(FormId form)
 {
     Slot& s = slots_[slot(form)];
     switch (s.state) {
-    case FormState::NotLoaded:
-        load(s, form);
-        break;
+    case FormState::NotLoaded: load(s, form); break;
     case FormState::Visible:
         host_.hide(s.handle);
         s.state = FormState::Hidden;
         break;
-    case FormState::Hidden:
-        break;
+    case FormState::Hidden: break;
     }
 }
 
@@ -142,15 +139,9 @@ void FormRegistry::perform(FormId self, Reaction steps)
     ++depth_;
     for (const EventAction& step : steps) {
         switch (step.op) {
-        case Operation::Show:
-            show(step.form);
-            break;
-        case Operation::Hide:
-            hide(step.form);
-            break;
-        case Operation::Unload:
-            unload(step.form);
-            break;
+        case Operation::Show: show(step.form); break;
+        case Operation::Hide: hide(step.form); break;
+        case Operation::Unload: unload(step.form); break;
         case Operation::Builtin: {
             Steps context(*this, self);
             step.builtin(context);

@@ -25,10 +25,10 @@ struct ChildOptions {
 
 struct ChildResult {
     bool timed_out = false;
-    int exit_status = -1; // when it exited
-    int signal = 0;       // when a signal ended it
-    std::string out;      // standard output (on a terminal: everything it printed)
-    std::string err;      // standard error (empty on a terminal)
+    int exit_status = -1;   // when it exited
+    int signal = 0;         // when a signal ended it
+    std::string out;        // standard output (on a terminal: everything it printed)
+    std::string err;        // standard error (empty on a terminal)
     bool echo_after = true; // on a terminal: was echo on once it had ended
 
     bool exited(int status) const { return !timed_out && signal == 0 && exit_status == status; }

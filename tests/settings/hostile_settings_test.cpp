@@ -129,7 +129,7 @@ protected:
         if (GetParam().needs_root && !running_as_root())
             GTEST_SKIP() << "only root can give a file to another account";
         if (GetParam().as_a_user && !ScratchConfig::unprivileged_user_can_run_the_programs())
-        GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
+            GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
     }
 
     // The case's settings, owned by the account that will run the programs.
@@ -150,7 +150,8 @@ TEST_P(HostileSettings, TheLoginRefusesTheDefaultAndThePlantedHash)
     const HostileCase& c = GetParam();
     const ScratchConfig scratch;
     set_up(scratch);
-    const std::string expected_start = "refused: The stored password in " + scratch.ini().string() + " cannot be used: ";
+    const std::string expected_start =
+        "refused: The stored password in " + scratch.ini().string() + " cannot be used: ";
     for (const std::string& typed : {std::string("quill"), kPlanted}) {
         const ChildResult r = scratch.log_in(typed, scratch.options(), {}, c.as_a_user);
         ASSERT_FALSE(r.timed_out) << "the login did not return";
@@ -180,8 +181,8 @@ TEST_P(HostileSettings, TarnPasswdRepairsOrRefusesWithTheFix)
     if (c.passwd == Passwd::Repairs) {
         EXPECT_TRUE(r.exited(0)) << r.err;
         EXPECT_NE(said[0].find("password set in"), std::string::npos) << said[0];
-        EXPECT_EQ(after.out, "accepted\n") << "tarn-passwd said it set the password, but the console says: "
-                                           << after.out;
+        EXPECT_EQ(after.out, "accepted\n")
+            << "tarn-passwd said it set the password, but the console says: " << after.out;
         EXPECT_EQ(scratch.log_in(kPlanted, scratch.options(), {}, c.as_a_user).out,
                   "refused: Invalid Password, try again!\n");
         return;

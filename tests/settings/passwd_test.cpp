@@ -22,7 +22,7 @@ struct PasswdCase {
     std::string name;
     std::function<void(const ScratchConfig&)> setup;
     std::optional<std::vector<TerminalStep>> terminal; // absent: standard input is a pipe
-    std::optional<std::string> piped{};                 // what the pipe holds; absent: /dev/null
+    std::optional<std::string> piped{};                // what the pipe holds; absent: /dev/null
     int status = 1;
     std::string line{}; // the one line on standard error (part of it)
     long file_size_limit = -1;
@@ -43,27 +43,52 @@ std::vector<PasswdCase> passwd_cases()
              fs::permissions(s.ini(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                           fs::perms::others_read);
          },
-         kTwice, {}, 0, "password set in"},
-        {"TerminalEntriesDiffer", existing,
-         std::vector<TerminalStep>{{"New password: ", "s3cret\n"}, {"Repeat password: ", "s3cred\n"}}, {}, 1,
+         kTwice,
+         {},
+         0,
+         "password set in"},
+        {"TerminalEntriesDiffer",
+         existing,
+         std::vector<TerminalStep>{{"New password: ", "s3cret\n"}, {"Repeat password: ", "s3cred\n"}},
+         {},
+         1,
          "tarn-passwd: the two entries differ; nothing was changed"},
-        {"TerminalEmpty", existing,
-         std::vector<TerminalStep>{{"New password: ", "\n"}, {"Repeat password: ", "\n"}}, {}, 1,
+        {"TerminalEmpty",
+         existing,
+         std::vector<TerminalStep>{{"New password: ", "\n"}, {"Repeat password: ", "\n"}},
+         {},
+         1,
          "tarn-passwd: the password must not be empty; nothing was changed"},
-        {"TerminalEndOfInput", existing, std::vector<TerminalStep>{{"New password: ", "\x04"}}, {}, 1,
+        {"TerminalEndOfInput",
+         existing,
+         std::vector<TerminalStep>{{"New password: ", "\x04"}},
+         {},
+         1,
          "tarn-passwd: no password given"},
         {"PipeEmptyLine", existing, {}, "\n", 1, "tarn-passwd: the password must not be empty; nothing was changed"},
         // A line from a file written on Windows: the CR is not part of it.
         {"PipeWindowsLineEnd", nothing, {}, "s3cret\r\n", 0, "password set in"},
         {"PipeNoLineEnd", nothing, {}, "s3cret", 0, "password set in"},
-        {"PipeLongerThanTheLimit", existing, {}, std::string(1025, 'x') + "\n", 1,
+        {"PipeLongerThanTheLimit",
+         existing,
+         {},
+         std::string(1025, 'x') + "\n",
+         1,
          "tarn-passwd: the password is longer than 1024 bytes; nothing was changed"},
-        {"PipeFarLongerThanTheLimit", existing, {}, std::string(60000, 'x'), 1,
+        {"PipeFarLongerThanTheLimit",
+         existing,
+         {},
+         std::string(60000, 'x'),
+         1,
          "tarn-passwd: the password is longer than 1024 bytes; nothing was changed"},
         {"PipeTab", existing, {}, "s3\tcret\n", 1, "tarn-passwd: the password contains a control character"},
         {"PipeCarriageReturnInside", existing, {}, "s3\rcret\n", 1, "the password contains a control character"},
-        {"TerminalEscape", existing,
-         std::vector<TerminalStep>{{"New password: ", "s3\x1b" "cret\n"}}, {}, 1,
+        {"TerminalEscape",
+         existing,
+         std::vector<TerminalStep>{{"New password: ", "s3\x1b"
+                                                      "cret\n"}},
+         {},
+         1,
          "tarn-passwd: the password contains a control character"},
         {"PipeNothing", existing, {}, {}, 1, "tarn-passwd: no password on standard input"},
         {"SettingsFolderIsAFile",
@@ -71,17 +96,34 @@ std::vector<PasswdCase> passwd_cases()
              fs::create_directories(s.config_home());
              std::ofstream(s.folder()) << "not a folder\n";
          },
-         kTwice, {}, 1, "is not a folder; to mend it, move"},
-        {"SettingsFileIsAFolder", [](const ScratchConfig& s) { fs::create_directories(s.ini()); }, kTwice, {}, 1,
+         kTwice,
+         {},
+         1,
+         "is not a folder; to mend it, move"},
+        {"SettingsFileIsAFolder",
+         [](const ScratchConfig& s) { fs::create_directories(s.ini()); },
+         kTwice,
+         {},
+         1,
          "it is not a regular file; to mend it, move"},
-        {"WriteFailsHalfway", [](const ScratchConfig& s) { s.write_ini(kLargeSettings); }, kTwice, {}, 1,
-         "tarn-passwd: cannot write", 2048},
+        {"WriteFailsHalfway",
+         [](const ScratchConfig& s) { s.write_ini(kLargeSettings); },
+         kTwice,
+         {},
+         1,
+         "tarn-passwd: cannot write",
+         2048},
         {"FolderWithoutWriteRights",
          [](const ScratchConfig& s) {
              s.write_ini("[login]\npassword_hash=\"old\"\n");
              fs::permissions(s.folder(), fs::perms::owner_read | fs::perms::owner_exec);
          },
-         kTwice, {}, 1, "tarn-passwd: cannot write", -1, true},
+         kTwice,
+         {},
+         1,
+         "tarn-passwd: cannot write",
+         -1,
+         true},
     };
 }
 

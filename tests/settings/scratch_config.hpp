@@ -95,7 +95,8 @@ public:
             return true;
         static const bool can = [] {
             std::vector<std::string> argv = as_an_unprivileged_user();
-            argv.insert(argv.end(), {"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TARN_LOGIN_PROBE, TARN_PASSWD});
+            argv.insert(argv.end(),
+                        {"/bin/sh", "-c", "test -x \"$0\" && test -x \"$1\"", TARN_LOGIN_PROBE, TARN_PASSWD});
             return run_piped(argv).exited(0);
         }();
         return can;
@@ -135,7 +136,7 @@ public:
 
     unsigned ini_mode() const
     {
-        struct stat st{};
+        struct stat st {};
         return ::stat(ini().c_str(), &st) == 0 ? st.st_mode & 07777u : 0u;
     }
 

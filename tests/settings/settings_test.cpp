@@ -38,7 +38,7 @@ struct LoginCase {
     std::function<void(const ScratchConfig&)> setup;
     std::string typed;
     Outcome outcome;
-    std::string reason{}; // for Unusable: part of the message
+    std::string reason{};   // for Unusable: part of the message
     bool as_a_user = false; // rights that root passes: run as an unprivileged account
 };
 
@@ -143,12 +143,8 @@ TEST_P(LoginAgainstSettings, RefusesOrAcceptsAtOnce)
     ASSERT_FALSE(r.timed_out) << "the login did not return: it hangs on this settings file";
     ASSERT_TRUE(r.exited(0)) << "status " << r.exit_status << ", signal " << r.signal << "\n" << r.err;
     switch (c.outcome) {
-    case Outcome::Accepted:
-        EXPECT_EQ(r.out, "accepted\n");
-        break;
-    case Outcome::WrongPassword:
-        EXPECT_EQ(r.out, "refused: Invalid Password, try again!\n");
-        break;
+    case Outcome::Accepted: EXPECT_EQ(r.out, "accepted\n"); break;
+    case Outcome::WrongPassword: EXPECT_EQ(r.out, "refused: Invalid Password, try again!\n"); break;
     case Outcome::Unusable:
         EXPECT_EQ(r.out.rfind("refused: The stored password in " + scratch.ini().string() + " cannot be used: ", 0), 0u)
             << r.out;
