@@ -75,12 +75,6 @@ void expect_states(const States& actual, const States& expected)
         EXPECT_EQ(actual[i], expected[i]) << name_of(static_cast<FormId>(i));
 }
 
-std::size_t realised(const Session& s, FormId form)
-{
-    return static_cast<std::size_t>(std::ranges::count_if(s.host.calls_of(K::Realise),
-                                                          [&](const auto& c) { return c.form == form; }));
-}
-
 // The operator's way in: console link, then the alert window's links.
 void open_alert(Session& s) { ASSERT_TRUE(s.host.click(AlertSystem, "Alert")); }
 
@@ -282,11 +276,11 @@ TEST_P(DetailEntries, SurviveOnlyWhileTheWindowStaysOpen)
     if (c.kept) {
         // Back through the message window's "Details": the same window, raised.
         ASSERT_TRUE(s.host.click(a.message, "Command1"));
-        EXPECT_EQ(realised(s, a.detail), 1u);
+        EXPECT_EQ(s.realised(a.detail), 1u);
     } else {
         EXPECT_EQ(s.state(a.detail), NotLoaded);
         ASSERT_TRUE(s.host.click(frmAlert, a.detail_link));
-        EXPECT_EQ(realised(s, a.detail), 2u);
+        EXPECT_EQ(s.realised(a.detail), 2u);
     }
     ASSERT_TRUE(s.visible(a.detail));
     EXPECT_EQ(s.host.text_of(a.detail, "Text1"), c.kept ? "subject ends with !!!" : "");
@@ -322,7 +316,7 @@ TEST(StoreNotice, StoresFromDifferentAttacksShareOneNotice)
             ASSERT_EQ(s.state(frmStore), Hidden);
         }
         ASSERT_TRUE(s.host.click(frmDetail2, "Command1"));
-        EXPECT_EQ(realised(s, frmStore), 1u);
+        EXPECT_EQ(s.realised(frmStore), 1u);
         EXPECT_TRUE(s.visible(frmStore));
         EXPECT_EQ(s.host.active(), frmStore);
         EXPECT_EQ(s.state(frmDetail0), NotLoaded);
@@ -358,7 +352,7 @@ TEST_P(StoreFromOneAttack, ClosesItsMessageAndLeavesTheOtherAttacksAlone)
         EXPECT_TRUE(s.visible(a.detail));
         EXPECT_EQ(s.host.text_of(a.detail, "Text1"), "rule " + std::to_string(a.n));
         EXPECT_TRUE(s.host.checked(a.detail, "Check2"));
-        EXPECT_EQ(realised(s, a.detail), 1u);
+        EXPECT_EQ(s.realised(a.detail), 1u);
     }
     EXPECT_TRUE(s.visible(frmAlert));
     EXPECT_TRUE(s.visible(frmStore));
@@ -413,7 +407,7 @@ TEST_P(AttackPair, TheMessageFromTheAlertAndFromTheDetailsIsOneWindow)
         }
         EXPECT_TRUE(s.visible(a.message));
         EXPECT_TRUE(s.visible(a.detail));
-        EXPECT_EQ(realised(s, a.message), 1u);
+        EXPECT_EQ(s.realised(a.message), 1u);
         EXPECT_EQ(s.host.active(), a.message);
     }
 }
@@ -428,7 +422,7 @@ TEST_P(AttackPair, CancelHidesTheMessageAndItComesBackWithoutReloading)
     EXPECT_EQ(s.state(a.message), Hidden);
     ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
     EXPECT_TRUE(s.visible(a.message));
-    EXPECT_EQ(realised(s, a.message), 1u);
+    EXPECT_EQ(s.realised(a.message), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAttack, AttackPair, ::testing::ValuesIn(kAttacks),
@@ -448,13 +442,13 @@ TEST(AlertWindow, ClosingItLeavesWhatItOpenedAndReopeningRebuildsIt)
         EXPECT_TRUE(s.visible(a.message)) << attack_name(a.n);
     EXPECT_TRUE(s.visible(frmDetail1));
     ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
-    EXPECT_EQ(realised(s, frmAlert), 1u) << "\"Close\" only hides it";
+    EXPECT_EQ(s.realised(frmAlert), 1u) << "\"Close\" only hides it";
 
     ASSERT_TRUE(s.host.close(frmAlert));
     EXPECT_EQ(s.state(frmAlert), NotLoaded);
     EXPECT_TRUE(s.visible(frmDetail1));
     ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
-    EXPECT_EQ(realised(s, frmAlert), 2u);
+    EXPECT_EQ(s.realised(frmAlert), 2u);
     EXPECT_EQ(s.host.window(frmAlert)->focus, control(frmAlert, "AlertClose"));
 }
 
@@ -557,14 +551,6 @@ TEST(AlertTable, RowsMatchTheAttacksAndTheRuleColumnIsEmpty)
 }
 
 // ------------------------------------------------------------------ message texts
-
-bool reserved_domain(std::string_view host)
-{
-    for (std::string_view suffix : {".example", ".example.com", ".example.net", ".example.org"})
-        if (host.ends_with(suffix))
-            return true;
-    return host == "example.com" || host == "example.net" || host == "example.org";
-}
 
 struct Address {
     std::string mailbox;

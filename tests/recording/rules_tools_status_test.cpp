@@ -69,12 +69,6 @@ std::vector<std::string> states(const Session& s)
     return out;
 }
 
-std::size_t realised(const Session& s, FormId form)
-{
-    const auto r = s.host.calls_of(K::Realise);
-    return static_cast<std::size_t>(std::count_if(r.begin(), r.end(), [&](const auto& c) { return c.form == form; }));
-}
-
 // ---------------------------------------------------------------------------
 // Every reaction: the forms it names change as listed, no other form changes.
 
@@ -233,7 +227,7 @@ TEST_P(Question, YesAfterTheListWasClosedLoadsItInvisibly)
 
     ASSERT_TRUE(s.host.click(c.question, "Command1"));
     EXPECT_EQ(s.state(frmRules), Hidden);
-    EXPECT_EQ(realised(s, frmRules), 1u);
+    EXPECT_EQ(s.realised(frmRules), 1u);
     for (const auto& call : s.host.calls_of(K::Show))
         EXPECT_NE(call.form, frmRules) << "the list must not appear";
     ASSERT_NE(s.host.window(frmRules), nullptr);
@@ -244,7 +238,7 @@ TEST_P(Question, YesAfterTheListWasClosedLoadsItInvisibly)
     s.host.clear_calls();
     ASSERT_TRUE(s.host.click(kOpenRules.form, kOpenRules.control));
     EXPECT_TRUE(s.visible(frmRules));
-    EXPECT_EQ(realised(s, frmRules), 0u);
+    EXPECT_EQ(s.realised(frmRules), 0u);
 }
 
 TEST_P(Question, AskingTwiceOpensOneWindow)
@@ -255,7 +249,7 @@ TEST_P(Question, AskingTwiceOpensOneWindow)
     ASSERT_TRUE(walk(s, {kOpenRules, c.ask}));
     s.host.clear_calls();
     ASSERT_TRUE(s.host.click(c.ask.form, c.ask.control));
-    EXPECT_EQ(realised(s, c.question), 0u);
+    EXPECT_EQ(s.realised(c.question), 0u);
     ASSERT_EQ(s.host.calls().size(), 1u);
     EXPECT_EQ(s.host.calls()[0].kind, K::RaiseAndActivate);
     EXPECT_EQ(s.host.calls()[0].form, c.question);
@@ -360,7 +354,7 @@ TEST_P(QueryWindow, TypedTextStaysWhileOpenAndIsLostWhenClosed)
         // Other windows on top, then back to the query by its link.
         ASSERT_TRUE(walk(s, {kOpenRules, kOpenDeamon, kOpenEscalation, kOpenProbes, kOpenTraceroute}));
         ASSERT_TRUE(s.host.click(tool.open.form, tool.open.control));
-        EXPECT_EQ(realised(s, tool.query), 1u);
+        EXPECT_EQ(s.realised(tool.query), 1u);
         for (const char* f : tool.fields)
             EXPECT_EQ(s.host.text_of(tool.query, f), std::string("typed into ") + f);
 
@@ -405,7 +399,7 @@ TEST_P(Reopen, HiddenWindowComesBackWithoutReloading)
     ASSERT_TRUE(walk(s, c.reopen));
     EXPECT_TRUE(s.visible(c.form));
     EXPECT_EQ(s.registry.handle(c.form), before);
-    EXPECT_EQ(realised(s, c.form), 0u);
+    EXPECT_EQ(s.realised(c.form), 0u);
     for (const auto& call : s.host.calls_of(K::SetFocus))
         EXPECT_NE(call.form, c.form) << "the focus stays where the operator left it";
 }
@@ -537,19 +531,6 @@ TEST(Questions, ShareOneLookAndTheNoticesAnother)
     EXPECT_EQ(std::get<0>(look(frmCommit)), TextAlignment::Center);
 }
 
-// The made-up addresses name no real host: reserved example domains only.
-bool reserved_domain(std::string_view address)
-{
-    const auto at = address.rfind('@');
-    if (at == std::string_view::npos)
-        return false;
-    const std::string_view domain = address.substr(at + 1);
-    auto ends_with = [&](std::string_view tail) {
-        return domain.size() >= tail.size() && domain.substr(domain.size() - tail.size()) == tail;
-    };
-    return domain == "example.com" || domain == "example.net" || domain == "example.org" || ends_with(".example");
-}
-
 std::string_view domain_of(std::string_view address) { return address.substr(address.rfind('@') + 1); }
 
 TEST(Addresses, UseReservedDomainsOnly)
@@ -560,7 +541,8 @@ TEST(Addresses, UseReservedDomainsOnly)
             if (ctl.Caption.find('@') == std::string_view::npos)
                 continue;
             ++addresses;
-            EXPECT_TRUE(reserved_domain(ctl.Caption)) << name_of(f) << "." << ctl.Name << ": " << ctl.Caption;
+            EXPECT_TRUE(reserved_domain(domain_of(ctl.Caption)))
+                << name_of(f) << "." << ctl.Name << ": " << ctl.Caption;
         }
     }
     EXPECT_EQ(addresses, 3 + 2 + 6);
