@@ -19,7 +19,7 @@ struct Id {
     std::string_view name;
     int index = kNoIndex;
 
-    constexpr Id(const char* n) : name(n) {}                                // NOLINT: tables read better
+    constexpr Id(const char* n) : name(n) {}                                  // NOLINT: tables read better
     constexpr Id(std::string_view n, int i = kNoIndex) : name(n), index(i) {} // NOLINT: tables read better
 };
 
@@ -41,8 +41,15 @@ inline constexpr std::string_view kPanel = "Picture1";
 
 constexpr ControlDescription label(Id id, Box b, std::string_view caption, int tab_index = kNoTabIndex)
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::Label, .Left = b.left, .Top = b.top,
-            .Width = b.width, .Height = b.height, .Caption = caption, .TabIndex = tab_index};
+    return {.Name = id.name,
+            .Index = id.index,
+            .Kind = ControlKind::Label,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .Caption = caption,
+            .TabIndex = tab_index};
 }
 
 // Headings, questions and notices; absent font means the default 8.25 pt.
@@ -70,44 +77,80 @@ constexpr ControlDescription link(Id id, Box b, std::string_view caption, int ta
 
 constexpr ControlDescription button(Id id, Box b, std::string_view caption, int tab_index, Reaction click)
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::CommandButton, .Left = b.left, .Top = b.top,
-            .Width = b.width, .Height = b.height, .Caption = caption, .TabIndex = tab_index, .Click = click};
+    return {.Name = id.name,
+            .Index = id.index,
+            .Kind = ControlKind::CommandButton,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .Caption = caption,
+            .TabIndex = tab_index,
+            .Click = click};
 }
 
 // A field with no label of its own in front of it needs a name for screen
 // readers.
 constexpr ControlDescription text_box(Id id, Box b, int tab_index, std::string_view accessible_name = {})
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::TextBox, .Left = b.left, .Top = b.top,
-            .Width = b.width, .Height = b.height, .TabIndex = tab_index, .AccessibleName = accessible_name};
+    return {.Name = id.name,
+            .Index = id.index,
+            .Kind = ControlKind::TextBox,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .TabIndex = tab_index,
+            .AccessibleName = accessible_name};
 }
 
 constexpr ControlDescription check_box(Id id, Box b, std::string_view caption, int tab_index,
                                        std::string_view accessible_name = {})
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::CheckBox, .Left = b.left, .Top = b.top,
-            .Width = b.width, .Height = b.height, .Caption = caption, .TabIndex = tab_index,
+    return {.Name = id.name,
+            .Index = id.index,
+            .Kind = ControlKind::CheckBox,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .Caption = caption,
+            .TabIndex = tab_index,
             .AccessibleName = accessible_name};
 }
 
 constexpr ControlDescription image(Id id, Box b, std::string_view picture, std::string_view accessible_name)
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::Image, .Left = b.left, .Top = b.top,
-            .Width = b.width, .Height = b.height, .Picture = picture, .AccessibleName = accessible_name};
+    return {.Name = id.name,
+            .Index = id.index,
+            .Kind = ControlKind::Image,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .Picture = picture,
+            .AccessibleName = accessible_name};
 }
 
 constexpr ControlDescription line(Id id, Ends e)
 {
-    return {.Name = id.name, .Index = id.index, .Kind = ControlKind::Line, .X1 = e.x1, .Y1 = e.y1, .X2 = e.x2,
-            .Y2 = e.y2};
+    return {
+        .Name = id.name, .Index = id.index, .Kind = ControlKind::Line, .X1 = e.x1, .Y1 = e.y1, .X2 = e.x2, .Y2 = e.y2};
 }
 
 // The form's panel. It takes the focus like a field, so it has a place in the
 // focus order and a name for screen readers.
 constexpr ControlDescription panel(Box b, SystemColour back, int tab_index, std::string_view accessible_name)
 {
-    return {.Name = kPanel, .Kind = ControlKind::PictureBox, .Left = b.left, .Top = b.top, .Width = b.width,
-            .Height = b.height, .BackColor = back, .TabIndex = tab_index, .AccessibleName = accessible_name};
+    return {.Name = kPanel,
+            .Kind = ControlKind::PictureBox,
+            .Left = b.left,
+            .Top = b.top,
+            .Width = b.width,
+            .Height = b.height,
+            .BackColor = back,
+            .TabIndex = tab_index,
+            .AccessibleName = accessible_name};
 }
 
 // ------------------------------------------------------------ in the panel

@@ -20,10 +20,9 @@ namespace tarn::forms {
 
 // Indexed by FormId.
 inline constexpr std::array<const FormDescription*, kFormCount> kCatalogue = {
-    &frmLogin,      &AlertSystem,    &frmDeamon,     &frmTraceroute, &frmProbes,   &frmEscalation,
-    &frmRules,      &frmAcks,        &frmAlert,      &frmMessage0,   &frmMessage1, &frmMessage2,
-    &frmDetail0,    &frmDetail1,     &frmDetail2,    &frmStore,      &frmCommit,   &frmDelete,
-    &frmProbes2,    &frmTraceroute2, &frmCommitQues, &frmDeleteQues, &frmExitQues,
+    &frmLogin,  &AlertSystem, &frmDeamon,   &frmTraceroute,  &frmProbes,     &frmEscalation, &frmRules,    &frmAcks,
+    &frmAlert,  &frmMessage0, &frmMessage1, &frmMessage2,    &frmDetail0,    &frmDetail1,    &frmDetail2,  &frmStore,
+    &frmCommit, &frmDelete,   &frmProbes2,  &frmTraceroute2, &frmCommitQues, &frmDeleteQues, &frmExitQues,
 };
 
 namespace catalogue_checks {

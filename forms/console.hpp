@@ -23,11 +23,12 @@ inline constexpr EventAction kShowExitQuestion[] = {Show(F::frmExitQues)};
 // The question first, then every form by name. Unloading a form that is not
 // loaded does nothing, so this is safe whatever is open.
 inline constexpr EventAction kUnloadAllSteps[] = {
-    Unload(F::frmExitQues), Unload(F::AlertSystem), Unload(F::frmAcks),       Unload(F::frmAlert),      Unload(F::frmCommit),
-    Unload(F::frmCommitQues), Unload(F::frmDeamon), Unload(F::frmDelete),     Unload(F::frmDeleteQues), Unload(F::frmDetail0),
-    Unload(F::frmDetail1),  Unload(F::frmDetail2),  Unload(F::frmEscalation), Unload(F::frmLogin),      Unload(F::frmMessage0),
-    Unload(F::frmMessage1), Unload(F::frmMessage2), Unload(F::frmProbes),     Unload(F::frmProbes2),    Unload(F::frmRules),
-    Unload(F::frmStore),    Unload(F::frmTraceroute), Unload(F::frmTraceroute2),
+    Unload(F::frmExitQues),   Unload(F::AlertSystem),   Unload(F::frmAcks),        Unload(F::frmAlert),
+    Unload(F::frmCommit),     Unload(F::frmCommitQues), Unload(F::frmDeamon),      Unload(F::frmDelete),
+    Unload(F::frmDeleteQues), Unload(F::frmDetail0),    Unload(F::frmDetail1),     Unload(F::frmDetail2),
+    Unload(F::frmEscalation), Unload(F::frmLogin),      Unload(F::frmMessage0),    Unload(F::frmMessage1),
+    Unload(F::frmMessage2),   Unload(F::frmProbes),     Unload(F::frmProbes2),     Unload(F::frmRules),
+    Unload(F::frmStore),      Unload(F::frmTraceroute), Unload(F::frmTraceroute2),
 };
 
 inline constexpr EventAction kNo[] = {Unload(F::frmExitQues)};

@@ -113,21 +113,25 @@ std::vector<ReactionCase> reaction_cases()
     };
     for (const Attack& a : kAttacks) {
         const std::string n = std::to_string(a.n);
-        out.push_back({"alert_Message" + n, frmAlert, a.message_link, {Show(a.message)},
-                       {{a.message, Visible}}, a.message});
-        out.push_back({"alert_Detail" + n, frmAlert, a.detail_link, {Show(a.detail)}, {{a.detail, Visible}},
-                       a.detail});
-        out.push_back({"message" + n + "_Details", a.message, "Command1", {Show(a.detail)},
-                       {{a.detail, Visible}}, a.detail});
-        out.push_back({"message" + n + "_Cancel", a.message, "Command2", {Hide(a.message)},
-                       {{a.message, Hidden}}});
-        out.push_back({"detail" + n + "_ViewMessage", a.detail, "Command3", {Show(a.message)},
-                       {{a.message, Visible}}, a.message});
-        out.push_back({"detail" + n + "_Store", a.detail, "Command1",
+        out.push_back(
+            {"alert_Message" + n, frmAlert, a.message_link, {Show(a.message)}, {{a.message, Visible}}, a.message});
+        out.push_back({"alert_Detail" + n, frmAlert, a.detail_link, {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
+        out.push_back(
+            {"message" + n + "_Details", a.message, "Command1", {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
+        out.push_back({"message" + n + "_Cancel", a.message, "Command2", {Hide(a.message)}, {{a.message, Hidden}}});
+        out.push_back({"detail" + n + "_ViewMessage",
+                       a.detail,
+                       "Command3",
+                       {Show(a.message)},
+                       {{a.message, Visible}},
+                       a.message});
+        out.push_back({"detail" + n + "_Store",
+                       a.detail,
+                       "Command1",
                        {Show(frmStore), Unload(a.detail), Hide(a.message)},
-                       {{frmStore, Visible}, {a.detail, NotLoaded}, {a.message, Hidden}}, frmStore});
-        out.push_back({"detail" + n + "_Cancel", a.detail, "Command2", {Unload(a.detail)},
-                       {{a.detail, NotLoaded}}});
+                       {{frmStore, Visible}, {a.detail, NotLoaded}, {a.message, Hidden}},
+                       frmStore});
+        out.push_back({"detail" + n + "_Cancel", a.detail, "Command2", {Unload(a.detail)}, {{a.detail, NotLoaded}}});
     }
     return out;
 }
@@ -216,12 +220,9 @@ TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
 
     const ControlIndex ok = control(frmStore, "Command1");
     const std::vector<RecordingHost::Call> expected = {
-        {.kind = K::Realise, .form = frmStore},
-        {.kind = K::Show, .form = frmStore},
-        {.kind = K::RaiseAndActivate, .form = frmStore},
-        {.kind = K::SetFocus, .form = frmStore, .control = ok},
-        {.kind = K::Destroy, .form = frmDetail2},
-        {.kind = K::Realise, .form = frmMessage2},
+        {.kind = K::Realise, .form = frmStore},          {.kind = K::Show, .form = frmStore},
+        {.kind = K::RaiseAndActivate, .form = frmStore}, {.kind = K::SetFocus, .form = frmStore, .control = ok},
+        {.kind = K::Destroy, .form = frmDetail2},        {.kind = K::Realise, .form = frmMessage2},
     };
     EXPECT_EQ(s.host.calls(), expected);
     EXPECT_TRUE(s.visible(frmStore));
@@ -289,16 +290,15 @@ TEST_P(DetailEntries, SurviveOnlyWhileTheWindowStaysOpen)
     EXPECT_EQ(s.host.checked(a.detail, "Check3"), c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachWayOut, DetailEntries,
-    ::testing::Combine(::testing::ValuesIn(kAttacks),
-                       ::testing::Values(LeaveCase{"ViewMessage", Leave::ViewMessage, true},
-                                         LeaveCase{"Cancel", Leave::Cancel, false},
-                                         LeaveCase{"Store", Leave::Store, false},
-                                         LeaveCase{"CloseBox", Leave::CloseBox, false})),
-    [](const auto& info) {
-        return attack_name(std::get<0>(info.param).n) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachWayOut, DetailEntries,
+                         ::testing::Combine(::testing::ValuesIn(kAttacks),
+                                            ::testing::Values(LeaveCase{"ViewMessage", Leave::ViewMessage, true},
+                                                              LeaveCase{"Cancel", Leave::Cancel, false},
+                                                              LeaveCase{"Store", Leave::Store, false},
+                                                              LeaveCase{"CloseBox", Leave::CloseBox, false})),
+                         [](const auto& info) {
+                             return attack_name(std::get<0>(info.param).n) + "_" + std::get<1>(info.param).name;
+                         });
 
 // ------------------------------------------------------------------ the notice
 
@@ -509,9 +509,7 @@ TEST(AttackLook, PanelsLinesFieldsAndLabelsFollowTheHouseRules)
                 EXPECT_EQ(c.Width, Twips{});
                 EXPECT_EQ(c.Height, Twips{});
                 break;
-            case ControlKind::PictureBox:
-                EXPECT_FALSE(in_panel);
-                break;
+            case ControlKind::PictureBox: EXPECT_FALSE(in_panel); break;
             case ControlKind::TextBox:
                 EXPECT_EQ(c.PasswordChar, '\0') << "a rule is not a secret";
                 EXPECT_TRUE(c.Caption.empty());
@@ -681,8 +679,7 @@ TEST_P(DetailRoles, EachRoleRelatesToTheRestOfTheWindow)
         EXPECT_EQ(get(r).Kind, ControlKind::Label) << r.name;
         EXPECT_EQ(get(r).Container, "Picture1") << r.name;
     }
-    EXPECT_EQ(get(c.count).Caption,
-              caption_of(frmAlert, c.attack.detail_link) + " Messages Sent with the same Body.")
+    EXPECT_EQ(get(c.count).Caption, caption_of(frmAlert, c.attack.detail_link) + " Messages Sent with the same Body.")
         << "the count as the alert window lists it";
     const std::string_view id = get(c.message_id).Caption;
     ASSERT_TRUE(id.starts_with("Message I.D. is ")) << id;

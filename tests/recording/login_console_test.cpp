@@ -54,25 +54,27 @@ TEST_P(LoginPassword, OnlyTheExactPasswordOpensTheConsole)
     const auto& calls = s.host.calls();
     ASSERT_GE(calls.size(), 2u);
     const ControlIndex password = control(FormId::frmLogin, "txtPassword");
-    EXPECT_EQ(calls[calls.size() - 2], (RecordingHost::Call{.kind = K::SetFocus, .form = frmLogin, .control = password}));
+    EXPECT_EQ(calls[calls.size() - 2],
+              (RecordingHost::Call{.kind = K::SetFocus, .form = frmLogin, .control = password}));
     EXPECT_EQ(calls.back(), (RecordingHost::Call{.kind = K::SelectAll, .form = frmLogin, .control = password}));
     ASSERT_TRUE(s.host.type(frmLogin, "txtPassword", "quill"));
     EXPECT_EQ(s.host.text_of(frmLogin, "txtPassword"), "quill");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoginPassword,
-    ::testing::Values(PasswordCase{"right_no_user", "", "quill", true},
-                      PasswordCase{"right_any_user", "anyone at all", "quill", true},
-                      PasswordCase{"upper_case", "ops", "QUILL", false},
-                      PasswordCase{"capitalised", "ops", "Quill", false},
-                      PasswordCase{"space_before", "ops", " quill", false},
-                      PasswordCase{"space_after", "ops", "quill ", false}, PasswordCase{"empty", "ops", "", false},
-                      PasswordCase{"prefix", "ops", "quil", false}, PasswordCase{"longer", "ops", "quills", false},
-                      PasswordCase{"trailing_nul", "ops", std::string("quill\0", 6), false},
-                      PasswordCase{"zero_width_space", "ops", "qu\u200Bill", false},
-                      PasswordCase{"full_width", "ops", "\uFF51\uFF55\uFF49\uFF4C\uFF4C", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoginPassword,
+                         ::testing::Values(PasswordCase{"right_no_user", "", "quill", true},
+                                           PasswordCase{"right_any_user", "anyone at all", "quill", true},
+                                           PasswordCase{"upper_case", "ops", "QUILL", false},
+                                           PasswordCase{"capitalised", "ops", "Quill", false},
+                                           PasswordCase{"space_before", "ops", " quill", false},
+                                           PasswordCase{"space_after", "ops", "quill ", false},
+                                           PasswordCase{"empty", "ops", "", false},
+                                           PasswordCase{"prefix", "ops", "quil", false},
+                                           PasswordCase{"longer", "ops", "quills", false},
+                                           PasswordCase{"trailing_nul", "ops", std::string("quill\0", 6), false},
+                                           PasswordCase{"zero_width_space", "ops", "qu\u200Bill", false},
+                                           PasswordCase{"full_width", "ops", "\uFF51\uFF55\uFF49\uFF4C\uFF4C", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Login, OnlyThePasswordFieldIsRead)
 {
@@ -194,8 +196,8 @@ TEST(ExitQuestion, YesUnloadsEveryFormInOrderAndEnds)
     std::vector<FormId> destroyed;
     for (const auto& c : s.host.calls_of(K::Destroy))
         destroyed.push_back(c.form);
-    EXPECT_EQ(destroyed, (std::vector<FormId>{frmExitQues, AlertSystem, frmAcks, frmAlert, frmLogin, frmMessage2,
-                                              frmRules}));
+    EXPECT_EQ(destroyed,
+              (std::vector<FormId>{frmExitQues, AlertSystem, frmAcks, frmAlert, frmLogin, frmMessage2, frmRules}));
     EXPECT_EQ(s.registry.loaded_count(), 0);
     EXPECT_EQ(s.host.window_count(), 0u);
     EXPECT_TRUE(s.registry.ended());

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -102,10 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReactionCase{"rules_commit", {kOpenRules}, kCommit, {{frmCommitQues, Visible}}},
         ReactionCase{"rules_delete", {kOpenRules}, kDelete, {{frmDeleteQues, Visible}}},
         ReactionCase{"rules_cancel", {kOpenRules}, {frmRules, "Command3"}, {{frmRules, Hidden}}},
-        ReactionCase{"commit_yes", {kOpenRules, kCommit}, kCommitYes,
+        ReactionCase{"commit_yes",
+                     {kOpenRules, kCommit},
+                     kCommitYes,
                      {{frmCommit, Visible}, {frmCommitQues, Hidden}, {frmRules, Hidden}}},
         ReactionCase{"commit_no", {kOpenRules, kCommit}, {frmCommitQues, "Command2"}, {{frmCommitQues, Hidden}}},
-        ReactionCase{"delete_yes", {kOpenRules, kDelete}, kDeleteYes,
+        ReactionCase{"delete_yes",
+                     {kOpenRules, kDelete},
+                     kDeleteYes,
                      {{frmDelete, Visible}, {frmDeleteQues, Hidden}, {frmRules, Hidden}}},
         ReactionCase{"delete_no", {kOpenRules, kDelete}, {frmDeleteQues, "Command2"}, {{frmDeleteQues, Hidden}}},
         ReactionCase{"commit_ok", {kOpenRules, kCommit, kCommitYes}, {frmCommit, "Command1"}, {{frmCommit, Hidden}}},
@@ -113,15 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReactionCase{"probes_show", {kOpenProbes}, kShowProbes, {{frmProbes2, Visible}, {frmProbes, NotLoaded}}},
         ReactionCase{"probes_cancel", {kOpenProbes}, {frmProbes, "Command2"}, {{frmProbes, NotLoaded}}},
         ReactionCase{"probes2_ok", {kOpenProbes, kShowProbes}, {frmProbes2, "Command1"}, {{frmProbes2, Hidden}}},
-        ReactionCase{"trace_now", {kOpenTraceroute}, kTraceNow, {{frmTraceroute2, Visible}, {frmTraceroute, NotLoaded}}},
-        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Command2"},
-                     {{frmTraceroute, NotLoaded}}},
-        ReactionCase{"traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "Command1"},
-                     {{frmTraceroute2, Hidden}}},
+        ReactionCase{
+            "trace_now", {kOpenTraceroute}, kTraceNow, {{frmTraceroute2, Visible}, {frmTraceroute, NotLoaded}}},
+        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Command2"}, {{frmTraceroute, NotLoaded}}},
+        ReactionCase{
+            "traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "Command1"}, {{frmTraceroute2, Hidden}}},
         ReactionCase{"deamon_close", {kOpenDeamon}, {frmDeamon, "Command1"}, {{frmDeamon, Hidden}}},
         ReactionCase{"acks_close", {kOpenAcks}, {frmAcks, "Command1"}, {{frmAcks, Hidden}}},
-        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Command1"},
-                     {{frmEscalation, Hidden}}}),
+        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Command1"}, {{frmEscalation, Hidden}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -255,12 +258,11 @@ TEST_P(Question, AskingTwiceOpensOneWindow)
     EXPECT_EQ(s.host.calls()[0].form, c.question);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommitAndDelete, Question,
-                         ::testing::Values(QuestionCase{"commit", kCommit, frmCommitQues, frmCommit, frmDeleteQues,
-                                                        frmDelete},
-                                           QuestionCase{"delete", kDelete, frmDeleteQues, frmDelete, frmCommitQues,
-                                                        frmCommit}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CommitAndDelete, Question,
+    ::testing::Values(QuestionCase{"commit", kCommit, frmCommitQues, frmCommit, frmDeleteQues, frmDelete},
+                      QuestionCase{"delete", kDelete, frmDeleteQues, frmDelete, frmCommitQues, frmCommit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The query windows: their fields are never read, they survive while the
