@@ -86,12 +86,12 @@ void measure(benchmark::State& state, Op op)
     state.counters["allocs/op"] = allocations;
 }
 
-void ShowVisible(benchmark::State& state)
+void show_visible(benchmark::State& state)
 {
     measure(state, [](Fixture& f) { f.registry.show(FormId::frmAlert); });
 }
 
-void HideThenShow(benchmark::State& state)
+void hide_then_show(benchmark::State& state)
 {
     measure(state, [](Fixture& f) {
         f.registry.hide(FormId::frmAlert);
@@ -99,7 +99,7 @@ void HideThenShow(benchmark::State& state)
     });
 }
 
-void HideHidden(benchmark::State& state)
+void hide_hidden(benchmark::State& state)
 {
     measure(state, [](Fixture& f) {
         f.registry.hide(FormId::frmAlert);
@@ -107,14 +107,14 @@ void HideHidden(benchmark::State& state)
 }
 
 // A click on the console's "Alert Window" link while the alert window is open.
-void DispatchClick(benchmark::State& state)
+void dispatch_click(benchmark::State& state)
 {
     const ControlIndex link = find_control(forms::description(FormId::AlertSystem), "Alert");
     measure(state, [link](Fixture& f) { f.registry.clicked(FormId::AlertSystem, link); });
 }
 
 // A click on the console's heading, which has no reaction.
-void DispatchNoReaction(benchmark::State& state)
+void dispatch_no_reaction(benchmark::State& state)
 {
     const ControlIndex heading = find_control(forms::description(FormId::AlertSystem), "heading");
     measure(state, [heading](Fixture& f) { f.registry.clicked(FormId::AlertSystem, heading); });
@@ -122,10 +122,10 @@ void DispatchNoReaction(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ShowVisible)->Arg(2)->Arg(23);
-BENCHMARK(HideThenShow)->Arg(2)->Arg(23);
-BENCHMARK(HideHidden)->Arg(2)->Arg(23);
-BENCHMARK(DispatchClick)->Arg(2)->Arg(23);
-BENCHMARK(DispatchNoReaction)->Arg(2)->Arg(23);
+BENCHMARK(show_visible)->Arg(2)->Arg(23);
+BENCHMARK(hide_then_show)->Arg(2)->Arg(23);
+BENCHMARK(hide_hidden)->Arg(2)->Arg(23);
+BENCHMARK(dispatch_click)->Arg(2)->Arg(23);
+BENCHMARK(dispatch_no_reaction)->Arg(2)->Arg(23);
 
 BENCHMARK_MAIN();

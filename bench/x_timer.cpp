@@ -39,8 +39,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -286,7 +284,7 @@ xcb_keycode_t Timer::keycode(xcb_keysym_t sym)
         return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
     for (int k = 0; k < count; ++k)
-        if (syms[k * r->keysyms_per_keycode] == sym)
+        if (syms[static_cast<std::ptrdiff_t>(k) * r->keysyms_per_keycode] == sym)
             return static_cast<xcb_keycode_t>(setup->min_keycode + k);
     return 0;
 }
