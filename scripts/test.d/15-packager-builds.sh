@@ -6,7 +6,9 @@
 # are not errors there (TARN_WERROR is off, as for a packager), so each log
 # shows all of them. Then the main suite runs on the Debian build, the one
 # furthest from the default build: no NDEBUG, so every assert is live, plus
-# _FORTIFY_SOURCE and the stack protector.
+# _FORTIFY_SOURCE and the stack protector. The soak is left out there: it
+# repeats what the whole-road test does, for memory growth that these flags
+# do not change, and it is the longest test (about 150 s of about 390).
 # usage: scripts/test.d/15-packager-builds.sh [BUILD_FOLDER]   (not used)
 # TARN_RELEASE_BUILD and TARN_DEBIAN_BUILD name other folders.
 set -euo pipefail
@@ -44,10 +46,10 @@ cmake -S . -B "$debian" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON -DTA
 build_all "$debian"
 
 log=$debian/ctest.log
-if ! scripts/with-x ctest --test-dir "$debian" --output-on-failure >"$log" 2>&1; then
+if ! scripts/with-x ctest --test-dir "$debian" --output-on-failure --label-exclude soak >"$log" 2>&1; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
   echo "packager builds: the suite failed in $debian; the log is in $log" >&2
   exit 1
 fi
 echo "packager builds: Release and Debian flags ($flags) built with no warning;" \
-  "$(grep -E '^[0-9]+% tests passed' "$log") in $debian"
+  "$(grep -E '^[0-9]+% tests passed' "$log") in $debian (the soak left out)"
