@@ -3,6 +3,7 @@
 #include "accessibility.hpp"
 #include "controls.hpp"
 #include "look.hpp"
+#include "x11.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -240,9 +241,34 @@ void FormWindow::showEvent(QShowEvent* e)
     shown_before_ = true;
 }
 
+QRect centred_client(QRect screen, QSize client, QMargins frame)
+{
+    const QSize outer = client.grownBy(frame);
+    const QPoint frame_pos(screen.x() + (screen.width() - outer.width()) / 2,
+                           screen.y() + (screen.height() - outer.height()) / 2);
+    return QRect(frame_pos + QPoint(frame.left(), frame.top()), client);
+}
+
+void FormWindow::remember_place() { place_ = client_origin(*this).value_or(geometry().topLeft()); }
+
+// Some window managers keep a hidden window where its frame was, and the
+// toolkit would then announce that spot as the client's place on the next
+// display, moving the window by its title bar each time.
+void FormWindow::return_to_place()
+{
+    if (!place_)
+        return;
+    if (geometry().topLeft() != *place_)
+        setGeometry(QRect(*place_, size()));
+    // The toolkit may not have noticed the move, so the server is told too.
+    place_unmapped_window(*this, *place_);
+}
+
 // The frame is the window manager's and is known only some time after the
 // window is mapped; until then the window sits where the host's estimate put
 // it. Without a window manager there is no frame and nothing to correct.
+// The client area is placed directly (not the frame), which every manager
+// takes literally.
 void FormWindow::centre_frame_on_screen(int attempts_left)
 {
     if (!isVisible())
@@ -255,11 +281,9 @@ void FormWindow::centre_frame_on_screen(int attempts_left)
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
-    const QRect area = s->geometry();
-    const QSize outer = size().grownBy(frame);
-    const QPoint target(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
-    if (frameGeometry().topLeft() != target)
-        move(target);
+    const QRect target = centred_client(s->geometry(), size(), frame);
+    if (geometry() != target)
+        setGeometry(target);
 }
 
 } // namespace tarn::qt

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -36,6 +37,12 @@ public:
     void centre_frame_on_screen(int attempts_left = 50);
     bool shown_before() const { return shown_before_; }
 
+    // Hiding keeps the window's place for its next display: the client
+    // area's own position, whatever the window manager does with the hidden
+    // window meanwhile.
+    void remember_place();
+    void return_to_place();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -51,6 +58,11 @@ private:
     QPushButton* default_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     bool shown_before_ = false;
+    std::optional<QPoint> place_;
 };
+
+// The client area of a window of `client` size whose frame, `frame` wide on
+// each side, is centred on `screen`.
+QRect centred_client(QRect screen, QSize client, QMargins frame);
 
 } // namespace tarn::qt

@@ -128,13 +128,14 @@ void QtWindowHost::show(WindowHandle handle)
         return;
     const bool centre = w->description().StartUpPosition == StartUpPlacement::CenterScreen && !w->shown_before();
     if (centre) {
-        // First display of a centred window: place it with the frame we
-        // expect, then correct once the real frame is known.
-        const QMargins m = frame_margins_of_a_visible_window(windows_, w->description().BorderStyle);
-        const QSize frame = w->size().grownBy(m);
-        const QRect area = w->screen()->geometry();
-        const QPoint frame_pos(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-        w->setGeometry(QRect(frame_pos + QPoint(m.left(), m.top()), w->size()));
+        // First display of a centred window: place it with the frame the
+        // window manager announces (or, failing that, the frame of a window
+        // like it), then correct once the real frame is known.
+        const QMargins frame = frame_extents(*w, std::chrono::milliseconds(150))
+                                   .value_or(frame_margins_of_a_visible_window(windows_, w->description().BorderStyle));
+        w->setGeometry(centred_client(w->screen()->geometry(), w->size(), frame));
+    } else {
+        w->return_to_place();
     }
     w->show();
     if (centre)
@@ -143,8 +144,10 @@ void QtWindowHost::show(WindowHandle handle)
 
 void QtWindowHost::hide(WindowHandle handle)
 {
-    if (FormWindow* w = window(handle))
+    if (FormWindow* w = window(handle)) {
+        w->remember_place();
         w->hide();
+    }
 }
 
 void QtWindowHost::raise_and_activate(WindowHandle handle)

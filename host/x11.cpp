@@ -1,62 +1,149 @@
 #include "x11.hpp"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tarn::qt {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-}
-
-xcb_intern_atom_cookie_t intern(xcb_connection_t* c, const char* name)
-{
-    return xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-}
-
-struct TaskbarAtoms {
-    xcb_connection_t* connection = nullptr;
-    xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t skip_taskbar = XCB_ATOM_NONE;
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
 };
+template <typename T> using XReply = std::unique_ptr<T, FreeDeleter>;
 
-// Asked for once per connection, both in one round trip to the server.
-const TaskbarAtoms& taskbar_atoms(xcb_connection_t* c)
+xcb_connection_t* x_connection()
 {
-    static TaskbarAtoms atoms;
-    if (atoms.connection != c) {
-        const auto state = intern(c, "_NET_WM_STATE");
-        const auto skip_taskbar = intern(c, "_NET_WM_STATE_SKIP_TASKBAR");
-        atoms = {.connection = c, .state = atom(c, state), .skip_taskbar = atom(c, skip_taskbar)};
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr; // other platforms, such as offscreen, have none
+}
+
+// The atoms this file uses, in the order of their names below.
+struct Atoms {
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents;
+};
+constexpr const char* kAtomNames[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
+                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS"};
+
+// Asked for once per connection, all in one round trip to the server.
+const Atoms& atoms(xcb_connection_t* c)
+{
+    static Atoms known{};
+    if (known.connection != c) {
+        xcb_intern_atom_cookie_t cookies[std::size(kAtomNames)];
+        for (std::size_t i = 0; i < std::size(kAtomNames); ++i)
+            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+        xcb_atom_t found[std::size(kAtomNames)];
+        for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
+            XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        }
+        known = {c, found[0], found[1], found[2], found[3], found[4]};
     }
-    return atoms;
+    return known;
+}
+
+xcb_window_t root_of(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+bool manager_supports(xcb_connection_t* c, xcb_atom_t wanted)
+{
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root_of(c), atoms(c).supported, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(list, list + count, wanted) != list + count;
+}
+
+std::optional<QMargins> read_frame_extents(xcb_connection_t* c, xcb_window_t window)
+{
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atoms(c).frame_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
 } // namespace
 
+std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds wait)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (auto known = read_frame_extents(c, id))
+        return known;
+    if (window.isVisible() || !manager_supports(c, atoms(c).request_frame_extents))
+        return std::nullopt;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = atoms(c).request_frame_extents;
+    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    // The answer is a property change on our own window; a manager that
+    // does not answer at once costs at most `wait`, on first display only.
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (auto answered = read_frame_extents(c, id))
+            return answered;
+        if (clock.elapsed() >= wait.count())
+            return std::nullopt;
+        QThread::msleep(2);
+    }
+}
+
+std::optional<QPoint> client_origin(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return std::nullopt;
+    XReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window.winId()), root_of(c), 0, 0), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
+
+void place_unmapped_window(QWidget& window, QPoint client)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return;
+    const std::uint32_t xy[] = {static_cast<std::uint32_t>(client.x()), static_cast<std::uint32_t>(client.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
+    xcb_flush(c);
+}
+
 void keep_off_taskbar(QWidget& window)
 {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) // other platforms, such as offscreen, have no X connection
+    xcb_connection_t* c = x_connection();
+    if (!c)
         return;
-    xcb_connection_t* c = x11->connection();
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Set while the window is still unmapped; the toolkit keeps atoms it does
     // not manage itself when it maps the window.
-    const TaskbarAtoms& atoms = taskbar_atoms(c);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.skip_taskbar);
+    const Atoms& a = atoms(c);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, a.state, XCB_ATOM_ATOM, 32, 1, &a.skip_taskbar);
     xcb_flush(c);
 }
 

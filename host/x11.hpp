@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+
+#include <chrono>
+#include <optional>
+
 class QWidget;
 
 namespace tarn::qt {
@@ -7,6 +13,22 @@ namespace tarn::qt {
 // Marks a window, before it is first mapped, so that taskbars leave it out.
 // Does nothing off X11.
 void keep_off_taskbar(QWidget& window);
+
+// The frame the window manager puts round `window`, as the manager announces
+// it (_NET_FRAME_EXTENTS). For a window not mapped yet, the manager is asked
+// for its estimate first, where it offers that, and given up to `wait` to
+// answer. Nothing off X11, without a window manager, or without an answer.
+std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds wait);
+
+// Where the X server has the window's client area, in screen coordinates;
+// nothing off X11. The toolkit's own idea can lag behind the window
+// manager's last move.
+std::optional<QPoint> client_origin(QWidget& window);
+
+// Puts a window that is not mapped at `client`, in screen coordinates, as
+// the X server holds it, whatever the toolkit believes its place to be. Does
+// nothing off X11.
+void place_unmapped_window(QWidget& window, QPoint client);
 
 // Whether an X server can be reached at $DISPLAY (or at `display` when not
 // null), tried before the toolkit starts so a missing display gives a clear

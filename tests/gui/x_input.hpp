@@ -12,9 +12,15 @@
 
 namespace tarn::testing {
 
+// The program under test goes on handling events while the input is made,
+// as it would while an operator types; some window managers wait on it.
 inline bool xdotool(const QStringList& args)
 {
-    const bool ok = QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000))
+        return false;
+    const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     QTest::qWait(60); // let the events arrive and be handled
     return ok;
 }
@@ -44,6 +50,55 @@ inline QString x_property(const QWidget* window, const char* name)
     p.start(QStringLiteral("xprop"), {"-id", QString::number(window->winId()), QString::fromLatin1(name)});
     p.waitForFinished();
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// What an X tool prints, trimmed; empty when it fails.
+inline QString x_tool_output(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished() || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Where the X server has the window's client area, in screen coordinates:
+// the truth, whatever the toolkit believes.
+inline QPoint x_client_origin(const QWidget* window)
+{
+    const QString info = x_tool_output(QStringLiteral("xwininfo"), {"-id", QString::number(window->winId())});
+    auto field = [&](const char* label) {
+        const qsizetype at = info.indexOf(QLatin1String(label));
+        return at < 0 ? -100000 : info.mid(at + qsizetype(qstrlen(label))).section('\n', 0, 0).trimmed().toInt();
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:")};
+}
+
+// The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for
+// none.
+inline WId x_active_window()
+{
+    const QString line = x_tool_output(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"});
+    const qsizetype at = line.indexOf(QLatin1String("# "));
+    return at < 0 ? 0 : line.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(nullptr, 16);
+}
+
+// Drags the window by the middle of its title bar, in small steps as a hand
+// would, so every manager sees a move and not a click.
+inline bool x_drag_by_title_bar(const QWidget* window, QPoint by)
+{
+    const QRect frame = window->frameGeometry();
+    const QPoint grab(frame.center().x(), frame.top() + (window->geometry().top() - frame.top()) / 2);
+    if (!xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}))
+        return false;
+    QStringList args{"mousedown", "1"};
+    constexpr int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = grab + by * i / steps;
+        args << "sleep" << "0.02" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    args << "sleep" << "0.05" << "mouseup" << "1";
+    return xdotool(args);
 }
 
 } // namespace tarn::testing

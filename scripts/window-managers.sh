@@ -1,0 +1,101 @@
+# The window managers the console is tested under, one for each desktop
+# Debian ships, and how to start each on a private X server with nothing of
+# the user's: its own home and configuration folders, its own session bus,
+# compositing and animations off where the manager has a switch for them.
+# Sourced by scripts/with-x.
+
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox"
+
+# The Debian packages each one needs (kwin draws no title bars without the
+# breeze decoration; marco aborts without the MATE settings schemas).
+window_manager_packages() {
+  case $1 in
+    openbox) echo openbox ;;
+    mutter) echo mutter dbus-daemon ;;
+    kwin) echo kwin-x11 kwin-style-breeze dbus-daemon ;;
+    xfwm4) echo xfwm4 dbus-daemon ;;
+    metacity) echo metacity dbus-daemon ;;
+    marco) echo marco mate-settings-daemon-common dbus-daemon ;;
+    icewm) echo icewm ;;
+    fluxbox) echo fluxbox ;;
+    *) return 1 ;;
+  esac
+}
+
+# Writes the manager's private configuration under $1 (an empty folder that
+# serves as its home) and prints the command that starts it.
+window_manager_command() {
+  local wm=$1 home=$2
+  mkdir -p "$home/.config" "$home/.local/share" "$home/.cache"
+  case $wm in
+    openbox)
+      echo openbox
+      ;;
+    mutter)
+      # GSettings defaults come from a private keyfile database, so nothing
+      # reaches the user's own settings.
+      write_gsettings "$home" "[org/gnome/desktop/interface]
+enable-animations=false"
+      echo dbus-run-session -- mutter --x11 --replace
+      ;;
+    kwin)
+      cat >"$home/.config/kwinrc" <<'EOF'
+[Compositing]
+Enabled=false
+
+[KDE]
+AnimationDurationFactor=0
+EOF
+      echo dbus-run-session -- kwin_x11 --replace
+      ;;
+    xfwm4)
+      echo dbus-run-session -- xfwm4 --compositor=off --replace
+      ;;
+    metacity)
+      write_gsettings "$home" "[org/gnome/desktop/interface]
+enable-animations=false
+
+[org/gnome/metacity]
+compositing-manager=false"
+      echo dbus-run-session -- metacity --replace
+      ;;
+    marco)
+      write_gsettings "$home" "[org/mate/marco/general]
+compositing-manager=false
+reduced-resources=true"
+      echo dbus-run-session -- marco --no-composite --replace
+      ;;
+    icewm)
+      mkdir -p "$home/.icewm"
+      # No taskbar: it would take the screen's bottom rows, where no window
+      # of the console is meant to be pushed from.
+      cat >"$home/.icewm/preferences" <<'EOF'
+ShowTaskBar=0
+DesktopBackgroundColor=""
+EOF
+      echo icewm
+      ;;
+    fluxbox)
+      mkdir -p "$home/.fluxbox"
+      # The stock style asks for a wallpaper, and the missing wallpaper
+      # tool opens an error window that takes the focus.
+      echo 'background: none' >"$home/.fluxbox/overlay"
+      cat >"$home/.fluxbox/init" <<EOF
+session.styleOverlay: $home/.fluxbox/overlay
+session.screen0.toolbar.visible: false
+session.screen0.slit.autoHide: true
+EOF
+      echo fluxbox -rc "$home/.fluxbox/init"
+      ;;
+    *)
+      return 1
+      ;;
+  esac
+}
+
+# GSettings read from a private keyfile (the keyfile backend), never from
+# the user's dconf database.
+write_gsettings() {
+  mkdir -p "$1/.config/glib-2.0/settings"
+  printf '%s\n' "$2" >"$1/.config/glib-2.0/settings/keyfile"
+}

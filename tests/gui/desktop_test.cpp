@@ -1,0 +1,169 @@
+// What the window manager does with our windows: places kept across hide
+// and show, the window a click shows being the one with the keyboard, the
+// centred frame, and the links reached by keyboard. Run under every window
+// manager of scripts/window-managers.sh.
+
+#include "gui_session.hpp"
+#include "window_manager.hpp"
+#include "x_input.hpp"
+
+#include <QApplication>
+#include <QScreen>
+
+using namespace tarn;
+using namespace tarn::testing;
+
+namespace {
+
+QString form_name(FormId f)
+{
+    const std::string_view name = name_of(f);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+// The window manager has let go of a hidden window once it no longer marks
+// it as a normal, managed one.
+bool withdrawn(const QWidget* w) { return !x_property(w, "WM_STATE").contains(QLatin1String("Normal")); }
+
+// A window and its keyboard: the toolkit's active window, the one the
+// window manager calls active, and the focus inside it.
+bool has_the_keyboard(const QWidget* w)
+{
+    return w && w->isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == w &&
+           x_active_window() == w->winId();
+}
+
+QString who_has_the_keyboard()
+{
+    const QWidget* active = QApplication::activeWindow();
+    return QStringLiteral("toolkit: %1, window manager: 0x%2")
+        .arg(active ? active->windowTitle() : QStringLiteral("nothing"))
+        .arg(x_active_window(), 0, 16);
+}
+
+// One operator action: a click on a control of a form.
+struct Road {
+    std::vector<FormId> open_first; // shown in this order before the click
+    FormId form;
+    const char* control;
+    FormId shows;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+
+class Desktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qt::install_look(); }
+
+    void aWindowComesBackWhereItWasLeft_data() { add_form_rows(); }
+
+    // Moved by its title bar, then hidden and shown ten times: the client
+    // area stays on the pixel where the operator left it.
+    void aWindowComesBackWhereItWasLeft()
+    {
+        QFETCH(int, form);
+        const auto id = static_cast<FormId>(form);
+        GuiSession s;
+        qt::FormWindow* w = s.open(id);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_VERIFY2(w->frameGeometry() != w->geometry(), "the window manager framed the window");
+
+        // Towards the middle of the screen, so no manager has a reason to
+        // pull it back.
+        const QPoint start = x_client_origin(w);
+        const QPoint middle = w->screen()->geometry().center();
+        const QPoint by(w->geometry().center().x() < middle.x() ? 24 : -24, w->geometry().center().y() < middle.y() ? 16 : -16);
+        // Some managers let a window be dragged only a moment after it
+        // appeared: drag until one drag takes. It ends where the manager
+        // lets it go (some snap or resist), wherever it settles.
+        const auto moved = [&] { return x_client_origin(w) != start; };
+        QVERIFY(QTest::qWaitFor([&] { return x_drag_by_title_bar(w, by) && QTest::qWaitFor(moved, 500); }, 20000));
+        QPoint left;
+        QTRY_VERIFY([&] {
+            const QPoint now = x_client_origin(w);
+            return std::exchange(left, now) == now && w->geometry().topLeft() == now;
+        }());
+
+        for (int round = 1; round <= 10; ++round) {
+            s.registry.hide(id);
+            QTRY_VERIFY(withdrawn(w));
+            s.registry.show(id);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTRY_VERIFY(!withdrawn(w));
+            QVERIFY2(x_client_origin(w) == left,
+                     qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5)")
+                                    .arg(round)
+                                    .arg(x_client_origin(w).x())
+                                    .arg(x_client_origin(w).y())
+                                    .arg(left.x())
+                                    .arg(left.y())));
+        }
+        QTRY_COMPARE(w->geometry().topLeft(), left);
+    }
+
+    void theShownWindowHasTheKeyboard_data()
+    {
+        using F = FormId;
+        QTest::addColumn<Road>("road");
+        const std::pair<const char*, F> console_links[] = {
+            {"Deamon", F::frmDeamon},         {"Acks", F::frmAcks},   {"Rules", F::frmRules},
+            {"Escalation", F::frmEscalation}, {"Alert", F::frmAlert}, {"Traceroute", F::frmTraceroute},
+            {"Probes", F::frmProbes},
+        };
+        for (const auto& [link, target] : console_links)
+            QTest::newRow(qPrintable(QStringLiteral("console link %1").arg(link))) << Road{{F::AlertSystem}, F::AlertSystem, link, target};
+        const std::pair<const char*, F> alert_links[] = {
+            {"Message0", F::frmMessage0}, {"Message1", F::frmMessage1}, {"Message2", F::frmMessage2},
+            {"Detail0", F::frmDetail0},   {"Detail1", F::frmDetail1},   {"Detail2", F::frmDetail2},
+        };
+        for (const auto& [link, target] : alert_links)
+            QTest::newRow(qPrintable(QStringLiteral("alert link %1").arg(link))) << Road{{F::AlertSystem, F::frmAlert}, F::frmAlert, link, target};
+
+        QTest::newRow("Details") << Road{{F::AlertSystem, F::frmMessage0}, F::frmMessage0, "Command1", F::frmDetail0};
+        QTest::newRow("View Message") << Road{{F::AlertSystem, F::frmDetail1}, F::frmDetail1, "Command3", F::frmMessage1};
+        // "Store", "Show" and "Trace Now" close the window that was clicked;
+        // each is also tried with the window it shows already open.
+        QTest::newRow("Store") << Road{{F::AlertSystem, F::frmMessage2, F::frmDetail2}, F::frmDetail2, "Command1", F::frmStore};
+        QTest::newRow("Store, notice open") << Road{{F::AlertSystem, F::frmStore, F::frmMessage0, F::frmDetail0}, F::frmDetail0, "Command1", F::frmStore};
+        QTest::newRow("Show") << Road{{F::AlertSystem, F::frmProbes}, F::frmProbes, "Command1", F::frmProbes2};
+        QTest::newRow("Show, results open") << Road{{F::AlertSystem, F::frmProbes2, F::frmProbes}, F::frmProbes, "Command1", F::frmProbes2};
+        QTest::newRow("Trace Now") << Road{{F::AlertSystem, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
+        QTest::newRow("Trace Now, results open") << Road{{F::AlertSystem, F::frmTraceroute2, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
+        QTest::newRow("Commit") << Road{{F::AlertSystem, F::frmRules}, F::frmRules, "Command1", F::frmCommitQues};
+        QTest::newRow("Delete") << Road{{F::AlertSystem, F::frmRules}, F::frmRules, "Command2", F::frmDeleteQues};
+        QTest::newRow("Yes to commit") << Road{{F::AlertSystem, F::frmRules, F::frmCommitQues}, F::frmCommitQues, "Command1", F::frmCommit};
+        QTest::newRow("Yes to delete") << Road{{F::AlertSystem, F::frmRules, F::frmDeleteQues}, F::frmDeleteQues, "Command1", F::frmDelete};
+        QTest::newRow("Exit") << Road{{F::AlertSystem}, F::AlertSystem, "Command1", F::frmExitQues};
+    }
+
+    // The window a click shows is the active one with the keyboard, also when
+    // the same click closes the window that was clicked.
+    void theShownWindowHasTheKeyboard()
+    {
+        QFETCH(Road, road);
+        GuiSession s;
+        for (FormId f : road.open_first)
+            QVERIFY(s.open(f));
+        qt::FormWindow* clicked = s.window(road.form);
+        QVERIFY(QTest::qWaitForWindowActive(clicked));
+        QTRY_VERIFY2(has_the_keyboard(clicked), qPrintable(who_has_the_keyboard()));
+
+        QVERIFY(x_click(s.control(road.form, road.control)));
+        QTRY_VERIFY(s.registry.state(road.shows) == FormState::Visible);
+        qt::FormWindow* shown = s.window(road.shows);
+        QTRY_VERIFY2(has_the_keyboard(shown),
+                     qPrintable(QStringLiteral("%1 should have the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+        // A window manager that hands the keyboard on when the clicked
+        // window goes does so at once; give it that chance.
+        QVERIFY2(!QTest::qWaitFor([&] { return !has_the_keyboard(shown); }, 500),
+                 qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+    }
+};
+
+QTEST_MAIN(Desktop)
+#include "desktop_test.moc"
