@@ -45,7 +45,11 @@ std::string quoted(std::string_view s)
     return out + '"';
 }
 
-std::string signed_number(int v) { return (v >= 0 ? "+" : "") + std::to_string(v); }
+std::string signed_number(int v)
+{
+    std::string out = v >= 0 ? "+" : "";
+    return out += std::to_string(v);
+}
 
 std::uint64_t splitmix(std::uint64_t x)
 {
@@ -78,7 +82,7 @@ std::string control_name(FormId form, ControlIndex control)
     const ControlDescription& c = d.Controls[control];
     std::string name = std::string(name_of(form)) + "." + std::string(c.Name);
     if (c.Index != kNoIndex)
-        name += "(" + std::to_string(c.Index) + ")";
+        name.append("(").append(std::to_string(c.Index)).append(")");
     return name;
 }
 
