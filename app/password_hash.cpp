@@ -10,7 +10,7 @@ namespace tarn {
 namespace {
 
 // What tarn-passwd writes: OWASP's minimum for Argon2id.
-constexpr std::uint64_t kInteractiveMemoryKiB = 19 * 1024;
+constexpr std::uint64_t kInteractiveMemoryKiB = std::uint64_t{19} * 1024;
 constexpr std::uint64_t kInteractivePasses = 2;
 
 // Up to four times what tarn-passwd writes: room for a hash made by hand at a

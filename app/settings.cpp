@@ -33,7 +33,7 @@ constexpr const char* kDefaultHash =
 
 // A settings file holds one short line; anything far larger is not ours, and
 // reading it whole would only cost time.
-constexpr off_t kMaxFileBytes = 64 * 1024;
+constexpr off_t kMaxFileBytes = off_t{64} * 1024;
 
 std::string lower_first(std::string s)
 {

@@ -145,13 +145,13 @@ QString with_halves_replaced(QString text)
 class BadInput : public QObject {
     Q_OBJECT
 
-    QTemporaryDir config;
+    QTemporaryDir config_;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         qt::install_look();
     }
 

@@ -63,14 +63,14 @@ QString describe(const QRectF& r)
 class HiDpiGeometry : public QObject {
     Q_OBJECT
 
-    double scale = 1.0;
+    double scale_ = 1.0;
 
 private slots:
     void initTestCase()
     {
         qt::install_look();
-        scale = qApp->devicePixelRatio();
-        QVERIFY2(scale > 1.0, "run with QT_SCALE_FACTOR above 1");
+        scale_ = qApp->devicePixelRatio();
+        QVERIFY2(scale_ > 1.0, "run with QT_SCALE_FACTOR above 1");
     }
 
     void everyWindowKeepsItsProportions_data() { add_form_rows(); }
@@ -80,7 +80,7 @@ private slots:
         QFETCH(int, form);
         const auto id = static_cast<FormId>(form);
         const FormDescription& d = forms::description(id);
-        const Scaled at{scale};
+        const Scaled at{scale_};
         GuiSession s;
         qt::FormWindow* w = s.open(id);
         QVERIFY(w);
@@ -97,15 +97,15 @@ private slots:
 
         for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
             const ControlDescription& c = d.Controls[i];
-            const QRectF box = device_box(w->control(i), scale);
+            const QRectF box = device_box(w->control(i), scale_);
             const QString where = QString::fromUtf8(c.Name.data(), c.Name.size()) + ": " + describe(box);
             if (c.Kind == ControlKind::Line) {
                 // A line's box runs from one end pixel to the other, both included.
                 const auto [left, right] = std::minmax(c.X1.value, c.X2.value);
                 const auto [top, bottom] = std::minmax(c.Y1.value, c.Y2.value);
                 QVERIFY2(within_a_pixel(box.left(), at(left)) && within_a_pixel(box.top(), at(top)) &&
-                             within_a_pixel(box.right() - scale, at(right)) &&
-                             within_a_pixel(box.bottom() - scale, at(bottom)),
+                             within_a_pixel(box.right() - scale_, at(right)) &&
+                             within_a_pixel(box.bottom() - scale_, at(bottom)),
                          qPrintable(where));
                 continue;
             }
@@ -137,7 +137,7 @@ private slots:
                 QCOMPARE(pm.cacheKey(), first_key); // decoded once, shared
 
             const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QCOMPARE(shown.size(), (QSizeF(natural) * scale).toSize());
+            QCOMPARE(shown.size(), (QSizeF(natural) * scale_).toSize());
             const QImage expected = pm.toImage()
                                         .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                         .convertToFormat(QImage::Format_RGB32);

@@ -66,10 +66,12 @@ private slots:
                 return play_on_qt_host(again, unused);
             };
             shrinks = shrink(events, *failure, replay, 90s);
-            const std::string report = "seed " + std::to_string(seed) + ", sequence " + std::to_string(i) + ": " +
-                                       first + "\nat the end of:\n" + last + "shrunk from " + std::to_string(generated) + " events in " +
-                                       std::to_string(shrinks) + " cuts to these, which fail with \"" +
-                                       failure->what + "\":\n" + describe(events);
+            std::string report = "seed ";
+            report.append(std::to_string(seed)).append(", sequence ").append(std::to_string(i)).append(": ").append(first);
+            report.append("\nat the end of:\n").append(last);
+            report.append("shrunk from ").append(std::to_string(generated)).append(" events in ");
+            report.append(std::to_string(shrinks)).append(" cuts to these, which fail with \"");
+            report.append(failure->what).append("\":\n").append(describe(events));
             QFAIL(report.c_str());
         }
         std::printf("Qt host: %d sequences, %s; %d shrinks; %.1f s\n", sequences, figures.summary().c_str(), shrinks,

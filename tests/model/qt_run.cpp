@@ -326,7 +326,7 @@ private:
             if (box_clock_.elapsed() > 5000) {
                 fail("the message box would not go away");
                 box->reject();
-            } else if (box_clock_.elapsed() > 700 * box_clicks_) {
+            } else if (box_clock_.elapsed() > qint64{700} * box_clicks_) {
                 click_ok(box);
             }
             return;

@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string_view>
 
-extern char** environ;
-
 namespace tarn::testing {
 
 namespace {
@@ -40,7 +38,7 @@ struct Launch {
                 env_strings.emplace_back(entry);
         }
         for (const auto& [name, value] : options.environment)
-            env_strings.push_back(name + "=" + value);
+            env_strings.emplace_back(name).append("=").append(value);
         for (auto& s : argv_strings)
             argv.push_back(s.data());
         argv.push_back(nullptr);

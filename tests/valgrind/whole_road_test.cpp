@@ -54,14 +54,14 @@ void answer_next_message_box()
 class Road : public QObject {
     Q_OBJECT
 
-    GuiSession* s = nullptr;
-    std::set<FormId> opened;
+    GuiSession* session_ = nullptr;
+    std::set<FormId> opened_;
 
-    bool visible(FormId f) const { return s->registry.state(f) == FormState::Visible; }
+    bool visible(FormId f) const { return session_->registry.state(f) == FormState::Visible; }
 
     void click(FormId form, ControlIndex control)
     {
-        QWidget* w = s->host.control(s->registry.handle(form), control);
+        QWidget* w = session_->host.control(session_->registry.handle(form), control);
         QVERIFY(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
@@ -80,18 +80,18 @@ class Road : public QObject {
         QVERIFY(visible(by->form));
         click(by->form, by->control);
         QTRY_VERIFY(visible(target));
-        QVERIFY(QTest::qWaitForWindowExposed(s->window(target)));
-        opened.insert(target);
+        QVERIFY(QTest::qWaitForWindowExposed(session_->window(target)));
+        opened_.insert(target);
     }
 
     void type_into_every_field(FormId form)
     {
         const auto& controls = forms::description(form).Controls;
         for (ControlIndex c = 0; c < controls.size(); ++c) {
-            QWidget* w = s->host.control(s->registry.handle(form), c);
+            QWidget* w = session_->host.control(session_->registry.handle(form), c);
             if (auto* field = qobject_cast<QLineEdit*>(w)) {
                 QTest::keyClicks(field, QStringLiteral("road 17 \u00c5\u00f8"));
-                QCOMPARE(QString::fromStdString(s->host.text(s->registry.handle(form), c)), field->text());
+                QCOMPARE(QString::fromStdString(session_->host.text(session_->registry.handle(form), c)), field->text());
             } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
                 QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
                 QVERIFY(box->isChecked());
@@ -102,9 +102,9 @@ class Road : public QObject {
     void walk()
     {
         const FormId login = FormId::frmLogin;
-        QVERIFY(QTest::qWaitForWindowExposed(s->window(login)));
-        auto* user = static_cast<QLineEdit*>(s->control(login, "txtUserName"));
-        auto* password = static_cast<QLineEdit*>(s->control(login, "txtPassword"));
+        QVERIFY(QTest::qWaitForWindowExposed(session_->window(login)));
+        auto* user = static_cast<QLineEdit*>(session_->control(login, "txtUserName"));
+        auto* password = static_cast<QLineEdit*>(session_->control(login, "txtPassword"));
         QTest::keyClicks(user, QStringLiteral("operator"));
         QTest::keyClicks(password, QStringLiteral("Quill"));
         answer_next_message_box();
@@ -114,7 +114,7 @@ class Road : public QObject {
         QTest::keyClicks(password, QStringLiteral("quill")); // replaces the selected wrong one
         click(login, control_index(login, "cmdOK"));
         QTRY_VERIFY(visible(FormId::AlertSystem));
-        opened = {login, FormId::AlertSystem};
+        opened_ = {login, FormId::AlertSystem};
 
         for (std::size_t i = 0; i < kFormCount; ++i) {
             const auto form = static_cast<FormId>(i);
@@ -126,14 +126,14 @@ class Road : public QObject {
             type_into_every_field(form);
             if (QTest::currentTestFailed())
                 return;
-            s->window(form)->close(); // as the close box does
+            session_->window(form)->close(); // as the close box does
             QTRY_VERIFY(!visible(form));
         }
 
         const FormId question = FormId::frmExitQues;
         click(FormId::AlertSystem, control_index(FormId::AlertSystem, "Command1"));
         QTRY_VERIFY(visible(question));
-        opened.insert(question);
+        opened_.insert(question);
         click(question, control_index(question, "Command1")); // "Yes"
     }
 
@@ -143,7 +143,7 @@ private slots:
     void loginEveryWindowExitYes()
     {
         GuiSession session;
-        s = &session;
+        session_ = &session;
         bool walked = false;
         // The road runs inside the application's own event loop, which the
         // registry leaves when "Yes" has unloaded the last window.
@@ -154,13 +154,13 @@ private slots:
                 QCoreApplication::exit(1); // a failed road must not leave the loop running
         });
         session.registry.run();
-        s = nullptr;
+        session_ = nullptr;
         QVERIFY2(walked, "the road stopped early");
         QVERIFY(session.registry.ended());
         QCOMPARE(session.registry.loaded_count(), 0);
-        QCOMPARE(opened.size(), kFormCount);
+        QCOMPARE(opened_.size(), kFormCount);
         qInfo("road: %zu windows opened, typed into and closed; %zu clicks reached the registry",
-              opened.size(), session.tap.clicks.size());
+              opened_.size(), session.tap.clicks.size());
     }
 };
 
