@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace tarn::qt {
 
@@ -25,6 +26,18 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
     e->accept();
     if (was_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         on_click_();
+}
+
+void LinkLabel::paintEvent(QPaintEvent* e)
+{
+    QLabel::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &p, this);
 }
 
 LineWidget::LineWidget(QWidget* parent, QPoint from, QPoint to) : QWidget(parent)

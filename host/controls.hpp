@@ -10,17 +10,21 @@
 
 namespace tarn::qt {
 
-// A label that acts when clicked anywhere in its box. It never takes the
-// focus and has no keyboard activation, like any label.
+// A label that acts when clicked anywhere in its box. Like any label it is
+// outside the focus order and a click does not focus it; only its window's
+// keyboard route to the links (F6) gives it the focus, and then it shows a
+// focus mark.
 class LinkLabel final : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> on_click);
-    // What a click does; for assistive technology, which cannot click.
+    // What a click does; for the keyboard route and for assistive
+    // technology, which cannot click.
     void activate() { on_click_(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     std::function<void()> on_click_;

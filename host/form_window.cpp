@@ -118,6 +118,17 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_
     for (std::size_t k = 1; k < order.size(); ++k)
         QWidget::setTabOrder(controls_[order[k - 1]], controls_[order[k]]);
 
+    // The links, for the keyboard route, in the order of their TabIndex.
+    std::vector<ControlIndex> link_order;
+    for (ControlIndex i = 0; i < d.Controls.size(); ++i)
+        if (d.Controls[i].Kind == ControlKind::Label && !d.Controls[i].Click.empty())
+            link_order.push_back(i);
+    std::ranges::stable_sort(link_order, {}, [&](ControlIndex i) { return d.Controls[i].TabIndex; });
+    for (ControlIndex i : link_order)
+        links_.push_back(static_cast<LinkLabel*>(controls_[i]));
+    if (!links_.empty())
+        setAccessibleDescription(QStringLiteral("F6 moves the keyboard to the links of this window and back"));
+
     // An access key in a label moves the focus to the next control in the
     // focus order that can take it.
     for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
@@ -136,6 +147,9 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyle* mask_styl
     switch (c.Kind) {
     case ControlKind::Label: {
         QLabel* label = c.Click.empty() ? new QLabel(parent) : new LinkLabel(parent, [this, i] { report_click(i); });
+        if (!c.Click.empty())
+            label->setAccessibleDescription(
+                QStringLiteral("Link. Enter opens it; Tab and the arrow keys move to the next link, Escape or F6 leaves the links"));
         label->setTextFormat(Qt::PlainText);
         label->setText(qs(c.Caption));
         label->setWordWrap(true);
@@ -209,9 +223,81 @@ void FormWindow::closeEvent(QCloseEvent* e)
         events_.close_requested();
 }
 
+LinkLabel* FormWindow::focused_link() const
+{
+    auto* focused = dynamic_cast<LinkLabel*>(focusWidget());
+    return focused && focused->hasFocus() ? focused : nullptr;
+}
+
+void FormWindow::enter_links()
+{
+    if (links_.empty() || focused_link())
+        return;
+    focus_before_links_ = focusWidget();
+    links_.front()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void FormWindow::leave_links()
+{
+    if (!focused_link())
+        return;
+    if (focus_before_links_ && focus_before_links_->window() == this)
+        focus_before_links_->setFocus(Qt::ShortcutFocusReason);
+    else
+        links_.front()->clearFocus();
+    focus_before_links_ = nullptr;
+}
+
+void FormWindow::step_through_links(int by)
+{
+    const auto at = std::ranges::find(links_, focused_link());
+    const auto n = static_cast<std::ptrdiff_t>(links_.size());
+    const std::ptrdiff_t next = ((at - links_.begin()) + by + n) % n;
+    links_[static_cast<std::size_t>(next)]->setFocus(by > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+// Tab and Shift+Tab on a link stay among the links; elsewhere they follow
+// the described focus order.
+bool FormWindow::focusNextPrevChild(bool next)
+{
+    if (!focused_link())
+        return QWidget::focusNextPrevChild(next);
+    step_through_links(next ? 1 : -1);
+    return true;
+}
+
 void FormWindow::keyPressEvent(QKeyEvent* e)
 {
+    if (LinkLabel* link = focused_link()) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            link->activate();
+            return;
+        case Qt::Key_Escape:
+        case Qt::Key_F6:
+            leave_links();
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step_through_links(1);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step_through_links(-1);
+            return;
+        default:
+            break;
+        }
+    }
     switch (e->key()) {
+    case Qt::Key_F6:
+        if (!links_.empty()) {
+            enter_links();
+            return;
+        }
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {

@@ -2,6 +2,7 @@
 
 #include "runtime/description.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@ class QPushButton;
 
 namespace tarn::qt {
 
+class LinkLabel;
 class MaskStyle;
 
 // The top-level window of one loaded form, with a widget for every control
@@ -43,20 +45,30 @@ public:
     void remember_place();
     void return_to_place();
 
+    // The keyboard route to the links (F6): the links in focus order, and
+    // the control to give the focus back to when the route is left.
+    void enter_links();
+    void leave_links();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* build(ControlIndex i, QWidget* parent, MaskStyle* mask_style);
     void report_click(ControlIndex i);
+    LinkLabel* focused_link() const;
+    void step_through_links(int by);
 
     const FormDescription& description_;
     Events events_;
     std::vector<QWidget*> controls_;
     QPushButton* default_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
+    std::vector<LinkLabel*> links_; // in focus order
+    QPointer<QWidget> focus_before_links_;
     bool shown_before_ = false;
     std::optional<QPoint> place_;
 };

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 
 #include <string.h> // explicit_bzero
 
@@ -145,6 +146,9 @@ void QtWindowHost::show(WindowHandle handle)
 void QtWindowHost::hide(WindowHandle handle)
 {
     if (FormWindow* w = window(handle)) {
+        // It comes back with the focus on the control the operator left it
+        // on, never inside the links.
+        w->leave_links();
         w->remember_place();
         w->hide();
     }

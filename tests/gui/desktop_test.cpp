@@ -36,9 +36,12 @@ bool has_the_keyboard(const QWidget* w)
 QString who_has_the_keyboard()
 {
     const QWidget* active = QApplication::activeWindow();
-    return QStringLiteral("toolkit: %1, window manager: 0x%2")
+    const WId wm_active = x_active_window();
+    const QString wm_name = wm_active ? x_tool_output(QStringLiteral("xprop"), {"-id", QString::number(wm_active), "WM_NAME"}) : QString();
+    return QStringLiteral("toolkit: %1, window manager: 0x%2 %3")
         .arg(active ? active->windowTitle() : QStringLiteral("nothing"))
-        .arg(x_active_window(), 0, 16);
+        .arg(wm_active, 0, 16)
+        .arg(wm_name);
 }
 
 // One operator action: a click on a control of a form.
@@ -162,6 +165,106 @@ private slots:
         // window goes does so at once; give it that chance.
         QVERIFY2(!QTest::qWaitFor([&] { return !has_the_keyboard(shown); }, 500),
                  qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+    }
+
+    void everyLinkIsReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("opens");
+        for (const FormId f : {FormId::AlertSystem, FormId::frmAlert}) {
+            for (const ControlDescription& c : forms::description(f).Controls) {
+                if (c.Click.empty() || c.Kind != ControlKind::Label)
+                    continue;
+                const QString link = QString::fromUtf8(c.Name.data(), qsizetype(c.Name.size()));
+                QTest::newRow(qPrintable(form_name(f) + ' ' + link)) << int(f) << link << int(c.Click.front().form);
+            }
+        }
+    }
+
+    // F6, then Tab to the link, then Enter: every window a link opens is
+    // reached from the console without the mouse.
+    void everyLinkIsReachableByKeyboard()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, link);
+        QFETCH(int, opens);
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        QVERIFY(console);
+        QTRY_VERIFY(has_the_keyboard(console));
+        if (static_cast<FormId>(form) == FormId::frmAlert) {
+            QVERIFY(follow_link_by_keyboard(s, FormId::AlertSystem, "Alert"));
+            QTRY_VERIFY(has_the_keyboard(s.window(FormId::frmAlert)));
+        }
+        QVERIFY(follow_link_by_keyboard(s, static_cast<FormId>(form), link));
+        QTRY_VERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
+        QTRY_VERIFY2(has_the_keyboard(s.window(static_cast<FormId>(opens))), qPrintable(who_has_the_keyboard()));
+    }
+
+    // The route is a second way in: the described first focus, Tab order
+    // and focus return do not change, and Escape in the links only leaves
+    // them.
+    void theLinkRouteLeavesTheFocusOrderAlone()
+    {
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        QVERIFY(console);
+        QTRY_VERIFY(has_the_keyboard(console));
+        QWidget* exit = s.control(FormId::AlertSystem, "Command1");
+        QTRY_COMPARE(QApplication::focusWidget(), exit);
+
+        QVERIFY(x_key("F6"));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != exit);
+        QWidget* first_link = QApplication::focusWidget();
+        QCOMPARE(first_link->accessibleDescription().isEmpty(), false);
+        QVERIFY(x_key("Escape"));
+        QTRY_COMPARE(QApplication::focusWidget(), exit);
+        QVERIFY(s.registry.state(FormId::frmExitQues) == FormState::NotLoaded);
+
+        QVERIFY(x_key("F6"));
+        QTRY_COMPARE(QApplication::focusWidget(), first_link);
+        QVERIFY(x_key("Down"));
+        QTRY_VERIFY(QApplication::focusWidget() != first_link);
+        QVERIFY(x_key("F6"));
+        QTRY_COMPARE(QApplication::focusWidget(), exit);
+        QVERIFY(x_key("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), exit); // the only control in the focus order
+
+        // Hidden while in the links, it comes back on the described control.
+        QVERIFY(x_key("F6"));
+        QTRY_COMPARE(QApplication::focusWidget(), first_link);
+        s.registry.hide(FormId::AlertSystem);
+        QTRY_VERIFY(withdrawn(console));
+        s.registry.show(FormId::AlertSystem);
+        QVERIFY(QTest::qWaitForWindowExposed(console));
+        QCOMPARE(console->focusWidget(), exit);
+    }
+
+private:
+    // F6 into the links, Tab forward to `link` (its place in the links'
+    // focus order), Enter.
+    static bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
+    {
+        std::vector<std::pair<int, QString>> links;
+        for (const ControlDescription& c : forms::description(form).Controls)
+            if (c.Kind == ControlKind::Label && !c.Click.empty())
+                links.emplace_back(c.TabIndex, QString::fromUtf8(c.Name.data(), qsizetype(c.Name.size())));
+        // Links that share a place in the focus order keep the order of
+        // the description.
+        std::ranges::stable_sort(links, {}, &std::pair<int, QString>::first);
+        if (!x_key("F6"))
+            return false;
+        QWidget* target = s.control(form, link.toStdString());
+        for (const auto& [tab_index, name] : links) {
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
+                return false;
+            if (name == link)
+                return QApplication::focusWidget() == target && x_key("Return");
+            if (!x_key("Tab"))
+                return false;
+        }
+        return false;
     }
 };
 

@@ -2,6 +2,7 @@
 // server with a window manager.
 
 #include "gui_session.hpp"
+#include "window_manager.hpp"
 #include "x_input.hpp"
 
 #include <QAbstractButton>
@@ -57,7 +58,14 @@ private slots:
         const QSize client(qt::px(d.ClientWidth), qt::px(d.ClientHeight));
         QCOMPARE(w->size(), client);
         if (d.StartUpPosition == StartUpPlacement::Manual) {
-            QTRY_COMPARE(w->geometry().topLeft(), qt::px(d.ClientLeft, d.ClientTop));
+            const QPoint described = qt::px(d.ClientLeft, d.ClientTop);
+            QTRY_VERIFY2(w->frameGeometry() != w->geometry(), "the window manager framed the window");
+            QTRY_COMPARE(w->geometry().x(), described.x());
+            const int title_bar = w->geometry().top() - w->frameGeometry().top();
+            if (window_manager().keeps_title_bar_on_screen && described.y() < title_bar)
+                QTRY_COMPARE(w->frameGeometry().top(), w->screen()->geometry().top());
+            else
+                QTRY_COMPARE(w->geometry().top(), described.y());
         } else {
             const QRect screen = w->screen()->geometry();
             QTRY_VERIFY2((w->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
@@ -152,19 +160,34 @@ private slots:
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }
 
+    void theCloseBoxGivesExactlyOneCloseRequest_data()
+    {
+        QTest::addColumn<bool>("close_box");
+        QTest::newRow("close box") << true;
+        QTest::newRow("window manager's close command") << false;
+    }
+
     void theCloseBoxGivesExactlyOneCloseRequest()
     {
+        QFETCH(bool, close_box);
+        if (close_box && !window_manager().close_box_at_the_right_end)
+            QSKIP("this window manager's close box is not at the right end of the title bar");
+        const auto close = [&](const QWidget* w) { return close_box ? x_click_close_box(w) : x_key("alt+F4"); };
         GuiSession s;
         qt::FormWindow* console = s.open(FormId::AlertSystem);
         qt::FormWindow* w = s.open(FormId::frmDeamon);
         QVERIFY(console && w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(x_click_close_box(w));
+        QVERIFY(close(w));
         QTRY_COMPARE(s.tap.closes.size(), 1u);
-        QTest::qWait(200);
-        QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
+        // A second close, of the console, shows that the first gave no
+        // further request meanwhile.
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        QVERIFY(close(console));
+        QTRY_COMPARE(s.tap.closes.size(), 2u);
+        QCOMPARE(s.tap.closes[1], FormId::AlertSystem);
     }
 
     // Two windows stored at the same place: the one opened last is on top,

@@ -17,12 +17,15 @@ struct WindowManagerPolicy {
     // A window whose title bar would start above the screen's top edge is
     // moved down until the whole title bar is on the screen.
     bool keeps_title_bar_on_screen = false;
+    // The close box is the last thing at the right end of the title bar
+    // (breeze under kwin leaves a margin of its own there).
+    bool close_box_at_the_right_end = true;
 };
 
 inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "openbox"},
     WindowManagerPolicy{.name = "mutter", .keeps_title_bar_on_screen = true},
-    WindowManagerPolicy{.name = "kwin", .keeps_title_bar_on_screen = true},
+    WindowManagerPolicy{.name = "kwin", .keeps_title_bar_on_screen = true, .close_box_at_the_right_end = false},
     WindowManagerPolicy{.name = "xfwm4", .keeps_title_bar_on_screen = true},
     WindowManagerPolicy{.name = "metacity", .keeps_title_bar_on_screen = true},
     WindowManagerPolicy{.name = "marco"},
