@@ -29,7 +29,7 @@ const std::string& planted_ini()
     return ini;
 }
 
-void chown_to_nobody(const fs::path& p) { ::lchown(p.c_str(), ScratchConfig::kNobody, ScratchConfig::kNoGroup); }
+void chown_to_nobody(const fs::path& p) { change_owner(p, ScratchConfig::kNobody, ScratchConfig::kNoGroup); }
 
 enum class Passwd { Repairs, Refuses };
 
@@ -116,7 +116,7 @@ std::vector<HostileCase> hostile_cases()
              fs::permissions(s.config_home(), P::all | P::sticky_bit);
          },
          base, "can be changed by other users", Passwd::Refuses, true, true,
-         [](const ScratchConfig& s) { ::lchown(s.config_home().c_str(), 0, 0); }},
+         [](const ScratchConfig& s) { change_owner(s.config_home(), 0, 0); }},
     };
 }
 

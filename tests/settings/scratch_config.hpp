@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tarn::testing {
@@ -19,6 +21,15 @@ namespace tarn::testing {
 namespace fs = std::filesystem;
 
 inline bool running_as_root() { return ::geteuid() == 0; }
+
+// Gives a path (a link itself, not what it points to) to another owner. A
+// case set up with the wrong owner would test something else, so a refusal
+// throws, which fails the case with the reason.
+inline void change_owner(const fs::path& p, uid_t user, gid_t group)
+{
+    if (::lchown(p.c_str(), user, group) != 0)
+        throw std::system_error(errno, std::generic_category(), "lchown " + p.native());
+}
 
 class ScratchConfig {
 public:
@@ -107,9 +118,9 @@ public:
     void give_to_nobody() const
     {
         std::error_code ignored;
-        ::lchown(root_.c_str(), kNobody, kNoGroup);
+        change_owner(root_, kNobody, kNoGroup);
         for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
-            ::lchown(entry.path().c_str(), kNobody, kNoGroup);
+            change_owner(entry.path(), kNobody, kNoGroup);
     }
 
     static constexpr uid_t kNobody = 65534;
