@@ -86,3 +86,15 @@ int MaskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
 }
 
 } // namespace tarn::qt
+
+namespace tarn::qt {
+
+MaskStyle* MaskStyles::for_character(char mask)
+{
+    std::unique_ptr<MaskStyle>& style = styles_[mask];
+    if (!style)
+        style = std::make_unique<MaskStyle>(mask);
+    return style.get();
+}
+
+} // namespace tarn::qt

@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace tarn::qt {
 
@@ -69,6 +71,15 @@ public:
 
 private:
     char mask_;
+};
+
+// One shared mask style per mask character a description asks for.
+class MaskStyles {
+public:
+    MaskStyle* for_character(char mask);
+
+private:
+    std::map<char, std::unique_ptr<MaskStyle>> styles_;
 };
 
 } // namespace tarn::qt

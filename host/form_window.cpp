@@ -77,7 +77,7 @@ void set_colours(QWidget* w, const ControlDescription& c)
 
 } // namespace
 
-FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_style)
+FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyles& mask_styles)
     : QWidget(nullptr, window_flags(d)), description_(d), events_(std::move(events))
 {
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -94,7 +94,7 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_
     controls_.assign(d.Controls.size(), nullptr);
     for (ControlIndex i = 0; i < d.Controls.size(); ++i)
         if (d.Controls[i].Kind == ControlKind::PictureBox)
-            controls_[i] = build(i, this, mask_style);
+            controls_[i] = build(i, this, mask_styles);
     for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
         const auto& c = d.Controls[i];
         if (c.Kind == ControlKind::PictureBox)
@@ -102,7 +102,7 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_
         QWidget* parent = this;
         if (!c.Container.empty())
             parent = static_cast<Panel*>(controls_[find_control(d, c.Container)])->interior();
-        controls_[i] = build(i, parent, mask_style);
+        controls_[i] = build(i, parent, mask_styles);
     }
 
     // Earlier in the list is drawn above later.
@@ -140,7 +140,7 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyle* mask_
     }
 }
 
-QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyle* mask_style)
+QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_styles)
 {
     const ControlDescription& c = description_.Controls[i];
     QWidget* w = nullptr;
@@ -174,7 +174,7 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyle* mask_styl
         auto* field = new QLineEdit(parent);
         if (c.PasswordChar != '\0') {
             field->setEchoMode(QLineEdit::Password);
-            field->setStyle(mask_style);
+            field->setStyle(mask_styles.for_character(c.PasswordChar));
         }
         w = field;
         break;

@@ -14,7 +14,7 @@ class QPushButton;
 namespace tarn::qt {
 
 class LinkLabel;
-class MaskStyle;
+class MaskStyles;
 
 // The top-level window of one loaded form, with a widget for every control
 // of its description. It reports clicks and close requests and decides
@@ -26,7 +26,7 @@ public:
         std::function<void()> close_requested;
     };
 
-    FormWindow(const FormDescription& description, Events events, MaskStyle* mask_style);
+    FormWindow(const FormDescription& description, Events events, MaskStyles& mask_styles);
 
     const FormDescription& description() const { return description_; }
     QWidget* control(ControlIndex i) const { return i < controls_.size() ? controls_[i] : nullptr; }
@@ -57,7 +57,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QWidget* build(ControlIndex i, QWidget* parent, MaskStyle* mask_style);
+    QWidget* build(ControlIndex i, QWidget* parent, MaskStyles& mask_styles);
     void report_click(ControlIndex i);
     LinkLabel* focused_link() const;
     void step_through_links(int by);

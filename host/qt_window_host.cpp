@@ -76,7 +76,7 @@ std::string utf8_of(const QString& text)
 
 } // namespace
 
-QtWindowHost::QtWindowHost() : mask_style_(std::make_unique<MaskStyle>('*'))
+QtWindowHost::QtWindowHost() : mask_styles_(std::make_unique<MaskStyles>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // The style caches its drawings under keys that are new for every window
@@ -114,7 +114,7 @@ WindowHandle QtWindowHost::realise(FormId form, const FormDescription& descripti
         .clicked = [this, form](ControlIndex i) { if (sink_) sink_->clicked(form, i); },
         .close_requested = [this, form] { if (sink_) sink_->close_requested(form); },
     };
-    auto* w = new FormWindow(description, std::move(events), mask_style_.get());
+    auto* w = new FormWindow(description, std::move(events), *mask_styles_);
     if (!description.ShowInTaskbar)
         keep_off_taskbar(*w);
     const auto handle = static_cast<WindowHandle>(next_handle_++);

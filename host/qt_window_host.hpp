@@ -10,7 +10,7 @@ class QWidget;
 namespace tarn::qt {
 
 class FormWindow;
-class MaskStyle;
+class MaskStyles;
 
 // The window host on Qt Widgets: the only code that touches widgets. Needs a
 // QApplication.
@@ -40,7 +40,7 @@ public:
 private:
     HostEvents* sink_ = nullptr;
     std::map<WindowHandle, FormWindow*> windows_;
-    std::unique_ptr<MaskStyle> mask_style_;
+    std::unique_ptr<MaskStyles> mask_styles_;
     std::uint32_t next_handle_ = 1;
     bool loop_running_ = false;
 };

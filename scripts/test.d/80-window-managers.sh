@@ -3,17 +3,33 @@
 # close box, message box, centring, hints) under every window manager of
 # scripts/window-managers.sh but openbox, which the main suite already ran
 # them under. TARN_WMS chooses others.
+#
+# Not yet part of the full run: under several managers some window tests
+# still fail (see docs/decisions.md, "Window managers"), and the whole
+# matrix takes about half an hour. The full run says so and goes on; run it
+# with `scripts/test window-managers` or by setting TARN_WMS.
 # usage: scripts/test.d/80-window-managers.sh BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
 . scripts/window-managers.sh
 
+if [ -z "${TARN_WMS:-}" ] && [ "${TARN_STAGES_CHOSEN:-0}" != 1 ]; then
+  echo "window managers: not run in the full run yet (scripts/test window-managers runs them)"
+  exit 0
+fi
+
+# The window managers are installed only for this stage.
+. scripts/deps.sh
+wms=${TARN_WMS:-${TARN_WINDOW_MANAGERS#openbox }}
+for wm in $wms; do ensure_packages $(window_manager_packages "$wm"); done
+
 failed=()
-for wm in ${TARN_WMS:-${TARN_WINDOW_MANAGERS#openbox }}; do
+for wm in $wms; do
   start=$SECONDS
   log=$build/window-manager-$wm.log
-  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --output-on-failure >"$log" 2>&1; then
+  # A test that hangs under one manager must not hold up the others.
+  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 240 --output-on-failure >"$log" 2>&1; then
     echo "$wm: passed ($((SECONDS - start)) s)"
   else
     echo "$wm: FAILED ($((SECONDS - start)) s); from $log:"

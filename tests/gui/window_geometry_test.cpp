@@ -178,15 +178,18 @@ private slots:
         qt::FormWindow* w = s.open(FormId::frmDeamon);
         QVERIFY(console && w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(close(w));
-        QTRY_COMPARE(s.tap.closes.size(), 1u);
+        // Some managers take no input on a window in the first moment after
+        // it appeared (mutter): try again until one close arrives.
+        const auto closed = [&](std::size_t n) { return [&s, n] { return s.tap.closes.size() >= n; }; };
+        QVERIFY(QTest::qWaitFor([&] { return close(w) && QTest::qWaitFor(closed(1), 1000); }, 20000));
+        QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
         // A second close, of the console, shows that the first gave no
         // further request meanwhile.
         QVERIFY(QTest::qWaitForWindowActive(console));
-        QVERIFY(close(console));
-        QTRY_COMPARE(s.tap.closes.size(), 2u);
+        QVERIFY(QTest::qWaitFor([&] { return close(console) && QTest::qWaitFor(closed(2), 1000); }, 20000));
+        QCOMPARE(s.tap.closes.size(), 2u);
         QCOMPARE(s.tap.closes[1], FormId::AlertSystem);
     }
 
