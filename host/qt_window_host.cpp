@@ -224,10 +224,33 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
 
 void QtWindowHost::message_box(std::string_view text, std::string_view title)
 {
-    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), QMessageBox::Ok, QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    {
+        QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), QMessageBox::Ok, QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+    }
+    // Only once the box is gone is it no longer the active window.
+    take_back_the_keyboard();
+}
+
+// Some window managers (kwin) hand the keyboard to the window behind a modal
+// box when it is clicked. The toolkit passes that on to the box, which the
+// manager refuses, and when the box closes the focus does not move again, so
+// no focus event ever tells the toolkit that the window has it: keys would
+// reach a window that believes it is inactive. When the X server has the
+// keyboard on one of our windows and the toolkit knows no active window, the
+// toolkit is given the focus event it missed.
+void QtWindowHost::take_back_the_keyboard()
+{
+    const std::optional<unsigned long> focus = x_input_focus();
+    if (!focus || QApplication::activeWindow())
+        return;
+    for (const auto& [handle, w] : windows_)
+        if (w->isVisible() && w->winId() == *focus) {
+            announce_input_focus(*w);
+            return;
+        }
 }
 
 void QtWindowHost::run_event_loop()

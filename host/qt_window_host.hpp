@@ -38,6 +38,8 @@ public:
     QWidget* control(WindowHandle window, ControlIndex control) const;
 
 private:
+    void take_back_the_keyboard();
+
     HostEvents* sink_ = nullptr;
     std::map<WindowHandle, FormWindow*> windows_;
     std::unique_ptr<MaskStyles> mask_styles_;

@@ -124,6 +124,31 @@ std::optional<QPoint> client_origin(QWidget& window)
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
+std::optional<unsigned long> x_input_focus()
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return std::nullopt;
+    XReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return std::nullopt;
+    return reply->focus;
+}
+
+void announce_input_focus(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return;
+    xcb_focus_in_event_t event{};
+    event.response_type = XCB_FOCUS_IN;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = static_cast<xcb_window_t>(window.winId());
+    event.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, event.event, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
 void place_unmapped_window(QWidget& window, QPoint client)
 {
     xcb_connection_t* c = x_connection();

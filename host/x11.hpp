@@ -30,6 +30,15 @@ std::optional<QPoint> client_origin(QWidget& window);
 // nothing off X11.
 void place_unmapped_window(QWidget& window, QPoint client);
 
+// The X window that has the keyboard as the X server holds it (not the
+// toolkit's belief); nothing off X11, or when no window has it.
+std::optional<unsigned long> x_input_focus();
+
+// Tells the toolkit's own X connection that `window` has the keyboard, as
+// the X server would on a focus change. For when the server's focus is
+// already on the window but the toolkit missed the moment it got there.
+void announce_input_focus(QWidget& window);
+
 // Whether an X server can be reached at $DISPLAY (or at `display` when not
 // null), tried before the toolkit starts so a missing display gives a clear
 // message instead of an abort.

@@ -2,13 +2,15 @@
 // where it was, through real X input.
 
 #include "gui_session.hpp"
+#include "modal_box.hpp"
+#include "window_manager.hpp"
 #include "x_input.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
+#include <QPointer>
 
 using namespace tarn;
 using namespace tarn::testing;
@@ -119,38 +121,49 @@ private slots:
     void aWrongPasswordShowsTheBoxThenSelectsTheField()
     {
         QFETCH(QString, dismiss);
+        const bool close_box = dismiss == QLatin1String("close box");
         QVERIFY(open_login());
         QVERIFY(x_type("ops"));
         QVERIFY(x_key("alt+p"));
         QVERIFY(x_type("Quill"));
-        // The box runs its own loop; look at it from a timer inside that loop.
-        bool seen = false;
-        bool login_blocked = false;
         QString text, title;
-        QTimer::singleShot(300, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            seen = box != nullptr;
-            if (box) {
-                text = box->text();
-                title = box->windowTitle();
-                QCOMPARE(box->icon(), QMessageBox::NoIcon);
-                QCOMPARE(box->buttons().size(), 1);
-                login_blocked = !s->window(FormId::frmLogin)->isEnabled() ||
-                                QApplication::activeModalWidget() != s->window(FormId::frmLogin);
-                // A click on the login's Cancel must not get through.
-                x_click(s->control(FormId::frmLogin, "cmdCancel"));
-                if (dismiss == QLatin1String("close box"))
-                    x_click_close_box(box);
-                else
-                    x_key(dismiss);
-            }
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        qsizetype buttons = 0;
+        bool login_blocked = false;
+        ModalBoxWatch watch([&](QMessageBox& box) {
+            text = box.text();
+            title = box.windowTitle();
+            icon = box.icon();
+            buttons = box.buttons().size();
+            login_blocked = !s->window(FormId::frmLogin)->isEnabled() ||
+                            QApplication::activeModalWidget() != s->window(FormId::frmLogin);
+            // A click on the login's Cancel must not get through; some
+            // managers hand the keyboard to the login for it.
+            x_click(s->control(FormId::frmLogin, "cmdCancel"));
+            // Some managers take no input on a window in its first moment
+            // (mutter): the close box is tried again until the box goes.
+            const QPointer<QMessageBox> up(&box);
+            (void)QTest::qWaitFor(
+                [&] {
+                    if (!up)
+                        return true;
+                    (void)(close_box ? x_click_close_box(up) : x_key(dismiss));
+                    return QTest::qWaitFor([&] { return !up || !up->isVisible(); }, 1000);
+                },
+                15000);
         });
         QVERIFY(x_key("Return"));
-        QTRY_VERIFY(seen);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(watch.seen());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
+        QVERIFY2(!watch.forced(), "the box did not close");
         QCOMPARE(text, QString("Invalid Password, try again!"));
         QCOMPARE(title, QString("Login"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
         QVERIFY(login_blocked);
+        // Only the OK that Enter gave: the click on Cancel did not get through.
+        QCOMPARE(s->tap.clicks.size(), 1u);
+        QCOMPARE(s->tap.clicks[0].second, control_index(FormId::frmLogin, "cmdOK"));
         QVERIFY(s->registry.state(FormId::frmLogin) == FormState::Visible);
         QCOMPARE(field("txtUserName")->text(), QString("ops"));
         QTRY_COMPARE(focused_name(), QString("txtPassword"));

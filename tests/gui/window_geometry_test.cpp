@@ -170,8 +170,6 @@ private slots:
     void theCloseBoxGivesExactlyOneCloseRequest()
     {
         QFETCH(bool, close_box);
-        if (close_box && !window_manager().close_box_at_the_right_end)
-            QSKIP("this window manager's close box is not at the right end of the title bar");
         const auto close = [&](const QWidget* w) { return close_box ? x_click_close_box(w) : x_key("alt+F4"); };
         GuiSession s;
         qt::FormWindow* console = s.open(FormId::AlertSystem);

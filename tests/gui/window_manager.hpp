@@ -17,20 +17,20 @@ struct WindowManagerPolicy {
     // A window whose title bar would start above the screen's top edge is
     // moved down until the whole title bar is on the screen.
     bool keeps_title_bar_on_screen = false;
-    // The close box is the last thing at the right end of the title bar
-    // (breeze under kwin leaves a margin of its own there).
-    bool close_box_at_the_right_end = true;
+    // How far the middle of the close box is from the right edge of the
+    // frame, in pixels: each manager's stock theme draws it elsewhere.
+    int close_box_from_right = 8;
 };
 
 inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "openbox"},
-    WindowManagerPolicy{.name = "mutter", .keeps_title_bar_on_screen = true},
-    WindowManagerPolicy{.name = "kwin", .keeps_title_bar_on_screen = true, .close_box_at_the_right_end = false},
-    WindowManagerPolicy{.name = "xfwm4", .keeps_title_bar_on_screen = true},
-    WindowManagerPolicy{.name = "metacity", .keeps_title_bar_on_screen = true},
-    WindowManagerPolicy{.name = "marco"},
-    WindowManagerPolicy{.name = "icewm"},
-    WindowManagerPolicy{.name = "fluxbox"},
+    WindowManagerPolicy{.name = "mutter", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
+    WindowManagerPolicy{.name = "kwin", .keeps_title_bar_on_screen = true, .close_box_from_right = 20},
+    WindowManagerPolicy{.name = "xfwm4", .keeps_title_bar_on_screen = true, .close_box_from_right = 16},
+    WindowManagerPolicy{.name = "metacity", .keeps_title_bar_on_screen = true, .close_box_from_right = 23},
+    WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},
+    WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17},
+    WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
 };
 
 // The policy of the manager named in TARN_WM; openbox's when none is named.

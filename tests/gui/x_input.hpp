@@ -3,12 +3,17 @@
 // Real input through the X server (XTEST, by xdotool), so events take the
 // same path as an operator's: window manager, focus, modality and all.
 
+#include "window_manager.hpp"
+
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 namespace tarn::testing {
 
@@ -35,13 +40,6 @@ inline bool x_click(const QWidget* w) { return x_click(w->mapToGlobal(w->rect().
 inline bool x_key(const QString& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
 
 inline bool x_type(const QString& text) { return xdotool({"type", "--delay", "5", text}); }
-
-// The close box at the right end of the window manager's title bar.
-inline bool x_click_close_box(const QWidget* window)
-{
-    const QRect frame = window->frameGeometry();
-    return x_click(QPoint(frame.right() - 8, frame.top() + (window->geometry().top() - frame.top()) / 2));
-}
 
 // A property of the window as the X server holds it, as xprop prints it.
 inline QString x_property(const QWidget* window, const char* name)
@@ -72,6 +70,37 @@ inline QPoint x_client_origin(const QWidget* window)
         return at < 0 ? -100000 : info.mid(at + qsizetype(qstrlen(label))).section('\n', 0, 0).trimmed().toInt();
     };
     return {field("Absolute upper-left X:"), field("Absolute upper-left Y:")};
+}
+
+// The frame the window manager announces round the window
+// (_NET_FRAME_EXTENTS), as left, right, top, bottom; nothing before it has.
+inline std::optional<std::array<int, 4>> x_frame_extents(const QWidget* window)
+{
+    const QString line = x_property(window, "_NET_FRAME_EXTENTS");
+    const qsizetype at = line.indexOf(QLatin1String("= "));
+    if (at < 0)
+        return std::nullopt;
+    const QStringList parts = line.mid(at + 2).split(',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> e{};
+    for (int i = 0; i < 4; ++i)
+        e[std::size_t(i)] = parts[i].trimmed().toInt();
+    return e;
+}
+
+// The close box in the window manager's title bar, where its theme puts it,
+// found from the X server's own idea of the window (the toolkit's can lag
+// behind the manager's, or be told wrong).
+inline bool x_click_close_box(const QWidget* window)
+{
+    const std::optional<std::array<int, 4>> extents = x_frame_extents(window);
+    if (!extents)
+        return false;
+    const auto [left, right, top, bottom] = *extents;
+    const QPoint client = x_client_origin(window);
+    const int frame_right = client.x() + window->width() + right;
+    return x_click(QPoint(frame_right - window_manager().close_box_from_right, client.y() - top / 2));
 }
 
 // The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for
