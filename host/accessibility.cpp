@@ -2,6 +2,7 @@
 
 #include "controls.hpp"
 #include "form_window.hpp"
+#include "text.hpp"
 
 #include <QAccessibleWidget>
 #include <QTimer>
@@ -9,8 +10,6 @@
 namespace tarn::qt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString without_access_keys(std::string_view caption) { return qs(caption).remove('&'); }
 

@@ -85,10 +85,6 @@ int MaskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-} // namespace tarn::qt
-
-namespace tarn::qt {
-
 MaskStyle* MaskStyles::for_character(char mask)
 {
     std::unique_ptr<MaskStyle>& style = styles_[mask];

@@ -3,6 +3,7 @@
 #include "accessibility.hpp"
 #include "controls.hpp"
 #include "look.hpp"
+#include "text.hpp"
 #include "x11.hpp"
 
 #include <QCheckBox>
@@ -22,8 +23,6 @@
 namespace tarn::qt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::WindowFlags window_flags(const FormDescription& d)
 {
@@ -110,21 +109,12 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyles& mask
         controls_[i]->raise();
 
     // Focus order by TabIndex; Qt wraps it at both ends.
-    std::vector<ControlIndex> order;
-    for (ControlIndex i = 0; i < d.Controls.size(); ++i)
-        if (can_take_focus(d.Controls[i].Kind))
-            order.push_back(i);
-    std::ranges::sort(order, {}, [&](ControlIndex i) { return d.Controls[i].TabIndex; });
+    const std::vector<ControlIndex> order = in_tab_order(d, [](const ControlDescription& c) { return can_take_focus(c.Kind); });
     for (std::size_t k = 1; k < order.size(); ++k)
         QWidget::setTabOrder(controls_[order[k - 1]], controls_[order[k]]);
 
-    // The links, for the keyboard route, in the order of their TabIndex.
-    std::vector<ControlIndex> link_order;
-    for (ControlIndex i = 0; i < d.Controls.size(); ++i)
-        if (d.Controls[i].Kind == ControlKind::Label && !d.Controls[i].Click.empty())
-            link_order.push_back(i);
-    std::ranges::stable_sort(link_order, {}, [&](ControlIndex i) { return d.Controls[i].TabIndex; });
-    for (ControlIndex i : link_order)
+    // The links, for the keyboard route, in the same order.
+    for (ControlIndex i : in_tab_order(d, is_link))
         links_.push_back(static_cast<LinkLabel*>(controls_[i]));
     if (!links_.empty())
         setAccessibleDescription(QStringLiteral("F6 moves the keyboard to the links of this window and back"));
@@ -244,7 +234,7 @@ void FormWindow::leave_links()
     if (focus_before_links_ && focus_before_links_->window() == this)
         focus_before_links_->setFocus(Qt::ShortcutFocusReason);
     else
-        links_.front()->clearFocus();
+        focused_link()->clearFocus();
     focus_before_links_ = nullptr;
 }
 

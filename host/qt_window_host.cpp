@@ -4,6 +4,7 @@
 #include "controls.hpp"
 #include "form_window.hpp"
 #include "look.hpp"
+#include "text.hpp"
 #include "x11.hpp"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 namespace tarn::qt {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The frame the window manager puts round our windows, taken from one that
 // is already on screen; zero before any is.

@@ -4,11 +4,13 @@
 #include "system_colour.hpp"
 #include "twips.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -123,6 +125,19 @@ constexpr bool can_take_focus(ControlKind k)
 }
 
 constexpr bool is_link(const ControlDescription& c) { return c.Kind == ControlKind::Label && !c.Click.empty(); }
+
+// The controls that `keep` accepts, in the order of their TabIndex; those
+// that share one keep the order of the description.
+template <class Keep>
+std::vector<ControlIndex> in_tab_order(const FormDescription& form, Keep keep)
+{
+    std::vector<ControlIndex> order;
+    for (ControlIndex i = 0; i < form.Controls.size(); ++i)
+        if (keep(form.Controls[i]))
+            order.push_back(i);
+    std::ranges::stable_sort(order, {}, [&](ControlIndex i) { return form.Controls[i].TabIndex; });
+    return order;
+}
 
 // Lookup by (Name, Index); kNoControl when absent.
 constexpr ControlIndex find_control(const FormDescription& form, std::string_view name, int index = kNoIndex)

@@ -2,22 +2,15 @@
 # The tests labelled "window" (places, hide and show, focus, the keyboard,
 # close box, message box, centring, hints) under every window manager of
 # scripts/window-managers.sh but openbox, which the main suite already ran
-# them under. TARN_WMS chooses others.
-#
-# Not yet part of the full run: under several managers some window tests
-# still fail (see docs/decisions.md, "Window managers"), and the whole
-# matrix takes about half an hour. The full run says so and goes on; run it
-# with `scripts/test window-managers` or by setting TARN_WMS.
+# them under. TARN_WMS chooses others. Each manager takes one to two
+# minutes, nearly all of it waiting on the manager, so in the full run this
+# stage runs beside the others:
+# beside: yes
 # usage: scripts/test.d/80-window-managers.sh BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
 . scripts/window-managers.sh
-
-if [ -z "${TARN_WMS:-}" ] && [ "${TARN_STAGES_CHOSEN:-0}" != 1 ]; then
-  echo "window managers: not run in the full run yet (scripts/test window-managers runs them)"
-  exit 0
-fi
 
 # The window managers are installed only for this stage.
 . scripts/deps.sh

@@ -8,6 +8,8 @@
 #include "x_input.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 
 using namespace tarn;
@@ -44,6 +46,19 @@ QString who_has_the_keyboard()
         .arg(wm_name);
 }
 
+// The window that the first key pressed while it lives reaches.
+struct KeyWitness : QObject {
+    QPointer<QWidget> window;
+    KeyWitness() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* to, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && !window)
+            if (auto* w = qobject_cast<QWidget*>(to))
+                window = w->window();
+        return false;
+    }
+};
+
 // One operator action: a click on a control of a form.
 struct Road {
     std::vector<FormId> open_first; // shown in this order before the click
@@ -74,7 +89,7 @@ private slots:
         qt::FormWindow* w = s.open(id);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_VERIFY2(w->frameGeometry() != w->geometry(), "the window manager framed the window");
+        QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window", 20000);
 
         // Towards the middle of the screen, so no manager has a reason to
         // pull it back.
@@ -156,14 +171,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(clicked));
         QTRY_VERIFY2(has_the_keyboard(clicked), qPrintable(who_has_the_keyboard()));
 
-        QVERIFY(x_click(s.control(road.form, road.control)));
-        QTRY_VERIFY(s.registry.state(road.shows) == FormState::Visible);
+        // Some managers drop the first click on a window that has just
+        // appeared (kwin, mutter): click again until one arrives.
+        const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
+        QVERIFY(QTest::qWaitFor([&] { return x_click(s.control(road.form, road.control)) && QTest::qWaitFor(clicked_once, 1000); }, 15000));
+        QCOMPARE(s.tap.clicks.size(), 1u);
+        QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);
         QTRY_VERIFY2(has_the_keyboard(shown),
                      qPrintable(QStringLiteral("%1 should have the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
         // A window manager that hands the keyboard on when the clicked
-        // window goes does so at once; give it that chance.
-        QVERIFY2(!QTest::qWaitFor([&] { return !has_the_keyboard(shown); }, 500),
+        // window goes does so at once: the next key must still land here.
+        KeyWitness witness;
+        QVERIFY(x_key("shift"));
+        QTRY_VERIFY(witness.window);
+        QVERIFY2(witness.window == shown && has_the_keyboard(shown),
                  qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
     }
 
@@ -246,17 +268,12 @@ private:
     // focus order), Enter.
     static bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
     {
-        std::vector<std::pair<int, QString>> links;
-        for (const ControlDescription& c : forms::description(form).Controls)
-            if (c.Kind == ControlKind::Label && !c.Click.empty())
-                links.emplace_back(c.TabIndex, QString::fromUtf8(c.Name.data(), qsizetype(c.Name.size())));
-        // Links that share a place in the focus order keep the order of
-        // the description.
-        std::ranges::stable_sort(links, {}, &std::pair<int, QString>::first);
+        const FormDescription& d = forms::description(form);
         if (!x_key("F6"))
             return false;
         QWidget* target = s.control(form, link.toStdString());
-        for (const auto& [tab_index, name] : links) {
+        for (const ControlIndex i : in_tab_order(d, is_link)) {
+            const QString name = QString::fromUtf8(d.Controls[i].Name.data(), qsizetype(d.Controls[i].Name.size()));
             if (!QTest::qWaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
                 return false;
             if (name == link)

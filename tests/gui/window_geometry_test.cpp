@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(w->size(), client);
         if (d.StartUpPosition == StartUpPlacement::Manual) {
             const QPoint described = qt::px(d.ClientLeft, d.ClientTop);
-            QTRY_VERIFY2(w->frameGeometry() != w->geometry(), "the window manager framed the window");
+            // The first window may wait on a manager that is still starting.
+            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window", 20000);
             QTRY_COMPARE(w->geometry().x(), described.x());
             const int title_bar = w->geometry().top() - w->frameGeometry().top();
             if (window_manager().keeps_title_bar_on_screen && described.y() < title_bar)

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -112,12 +113,14 @@ inline WId x_active_window()
     return at < 0 ? 0 : line.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(nullptr, 16);
 }
 
-// Drags the window by the middle of its title bar, in small steps as a hand
-// would, so every manager sees a move and not a click.
+// Drags the window by its title bar, in small steps as a hand would, so
+// every manager sees a move and not a click.
 inline bool x_drag_by_title_bar(const QWidget* window, QPoint by)
 {
+    // A quarter in from the left: clear of the icon at the left end and of
+    // the buttons, which on a narrow window reach past the middle (kwin).
     const QRect frame = window->frameGeometry();
-    const QPoint grab(frame.center().x(), frame.top() + (window->geometry().top() - frame.top()) / 2);
+    const QPoint grab(frame.left() + std::max(40, frame.width() / 4), frame.top() + (window->geometry().top() - frame.top()) / 2);
     if (!xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}))
         return false;
     QStringList args{"mousedown", "1"};
