@@ -60,9 +60,11 @@ compositing-manager=false"
       echo dbus-run-session -- metacity --replace
       ;;
     marco)
+      # Not reduced-resources: its outline moves grab the whole X server
+      # until the button is released, which shuts out the very input that
+      # would release it.
       write_gsettings "$home" "[org/mate/marco/general]
-compositing-manager=false
-reduced-resources=true"
+compositing-manager=false"
       echo dbus-run-session -- marco --no-composite --replace
       ;;
     icewm)

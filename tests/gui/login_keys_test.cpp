@@ -33,8 +33,11 @@ class LoginKeys : public QObject {
         if (w && !QTest::qWaitForWindowActive(w))
             return nullptr;
         // Keys go where the X server's focus is: wait until it has settled on
-        // the first field, also on a loaded machine.
-        if (!QTest::qWaitFor([] { return focused_name() == QLatin1String("txtUserName"); }))
+        // the window and the first field, also on a loaded machine.
+        const auto x_focus_here = [w] {
+            return x_tool_output(QStringLiteral("xdotool"), {"getwindowfocus"}).toULongLong() == w->winId();
+        };
+        if (!QTest::qWaitFor([&] { return x_focus_here() && focused_name() == QLatin1String("txtUserName"); }))
             return nullptr;
         return w;
     }
@@ -198,9 +201,11 @@ private slots:
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("frmExitQues"));
         QVERIFY(x_key("Escape")); // no Cancel button: nothing happens
-        QVERIFY(s->registry.state(FormId::frmExitQues) == FormState::Visible);
         QVERIFY(x_key("Return")); // "No"
         QTRY_VERIFY(s->registry.state(FormId::frmExitQues) == FormState::NotLoaded);
+        // Return's click is the only one: Escape gave none.
+        QCOMPARE(s->tap.clicks.size(), 1u);
+        QCOMPARE(s->tap.clicks[0].second, control_index(FormId::frmExitQues, "frmExitQues"));
         QVERIFY(!s->registry.ended());
     }
 };

@@ -156,7 +156,11 @@ private slots:
         QVERIFY(x_click(s.control(FormId::frmAlert, "Label1")));  // a column heading
         QWidget* panel = s.control(FormId::frmAlert, "Picture1");
         QVERIFY(x_click(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 20)))); // its empty part
-        QCOMPARE(s.tap.clicks.size(), 0u);
+        // Then one that reacts: once it is reported, the clicks before it
+        // have been handled too, and gave nothing.
+        QVERIFY(x_click(s.control(FormId::frmAlert, "Detail0")));
+        QTRY_COMPARE(s.tap.clicks.size(), 1u);
+        QCOMPARE(s.tap.clicks[0], std::make_pair(FormId::frmAlert, control_index(FormId::frmAlert, "Detail0")));
         QVERIFY(s.registry.state(FormId::frmAlert) == FormState::Visible);
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }

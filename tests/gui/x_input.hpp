@@ -20,15 +20,19 @@ namespace tarn::testing {
 
 // The program under test goes on handling events while the input is made,
 // as it would while an operator types; some window managers wait on it.
+// The input is made when this returns, not necessarily handled: callers
+// wait for the state they expect, and a check that nothing happened ends
+// with an input that does react.
 inline bool xdotool(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000))
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
+        p.kill();
+        p.waitForFinished();
         return false;
-    const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    QTest::qWait(60); // let the events arrive and be handled
-    return ok;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 inline bool x_click(QPoint global)
