@@ -101,9 +101,7 @@ void hide_then_show(benchmark::State& state)
 
 void hide_hidden(benchmark::State& state)
 {
-    measure(state, [](Fixture& f) {
-        f.registry.hide(FormId::frmAlert);
-    });
+    measure(state, [](Fixture& f) { f.registry.hide(FormId::frmAlert); });
 }
 
 // A click on the console's "Alert Window" link while the alert window is open.

@@ -54,7 +54,8 @@ QStyle* star_mask()
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return a;
@@ -114,9 +115,7 @@ QWidget* build_control(const ControlDescription& c, QWidget* parent)
         w = field;
         break;
     }
-    case ControlKind::CheckBox:
-        w = new QCheckBox(qs(c.Caption), parent);
-        break;
+    case ControlKind::CheckBox: w = new QCheckBox(qs(c.Caption), parent); break;
     case ControlKind::PictureBox: {
         auto* frame = new QFrame(parent);
         frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -136,7 +136,8 @@ Timer::~Timer()
 
 xcb_atom_t Timer::atom(const char* name)
 {
-    auto r = reply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    auto r = reply(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -154,7 +155,8 @@ bool Timer::launch(char** argv)
 
 std::string Timer::title_of(xcb_window_t w)
 {
-    for (const auto& [property, type] : {std::pair{net_wm_name_, utf8_}, std::pair{xcb_atom_t{XCB_ATOM_WM_NAME}, xcb_atom_t{XCB_ATOM_ANY}}}) {
+    for (const auto& [property, type] :
+         {std::pair{net_wm_name_, utf8_}, std::pair{xcb_atom_t{XCB_ATOM_WM_NAME}, xcb_atom_t{XCB_ATOM_ANY}}}) {
         auto r = reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 1024), nullptr));
         if (r && xcb_get_property_value_length(r.get()) > 0)
             return {static_cast<const char*>(xcb_get_property_value(r.get())),
@@ -216,8 +218,7 @@ void Timer::handle(xcb_generic_event_t* e)
         windows_.erase(ev->window);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -74,8 +74,7 @@ QString accessible_name(const FormDescription& form, ControlIndex control)
     switch (c.Kind) {
     case ControlKind::Label:
     case ControlKind::CommandButton:
-    case ControlKind::CheckBox:
-        return without_access_keys(c.Caption);
+    case ControlKind::CheckBox: return without_access_keys(c.Caption);
     case ControlKind::TextBox:
         if (const ControlIndex label = leading_label(form, control); label != kNoControl) {
             QString name = without_access_keys(form.Controls[label].Caption).trimmed();
@@ -84,12 +83,9 @@ QString accessible_name(const FormDescription& form, ControlIndex control)
             return name;
         }
         return QStringLiteral("Text");
-    case ControlKind::PictureBox:
-        return QStringLiteral("Panel");
-    case ControlKind::Image:
-        return QStringLiteral("Picture");
-    case ControlKind::Line:
-        break;
+    case ControlKind::PictureBox: return QStringLiteral("Panel");
+    case ControlKind::Image: return QStringLiteral("Picture");
+    case ControlKind::Line: break;
     }
     return {};
 }

@@ -109,7 +109,8 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyles& mask
         controls_[i]->raise();
 
     // Focus order by TabIndex; Qt wraps it at both ends.
-    const std::vector<ControlIndex> order = in_tab_order(d, [](const ControlDescription& c) { return can_take_focus(c.Kind); });
+    const std::vector<ControlIndex> order =
+        in_tab_order(d, [](const ControlDescription& c) { return can_take_focus(c.Kind); });
     for (std::size_t k = 1; k < order.size(); ++k)
         QWidget::setTabOrder(controls_[order[k - 1]], controls_[order[k]]);
 
@@ -138,8 +139,8 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_sty
     case ControlKind::Label: {
         QLabel* label = c.Click.empty() ? new QLabel(parent) : new LinkLabel(parent, [this, i] { report_click(i); });
         if (!c.Click.empty())
-            label->setAccessibleDescription(
-                QStringLiteral("Link. Enter opens it; Tab and the arrow keys move to the next link, Escape or F6 leaves the links"));
+            label->setAccessibleDescription(QStringLiteral(
+                "Link. Enter opens it; Tab and the arrow keys move to the next link, Escape or F6 leaves the links"));
         label->setTextFormat(Qt::PlainText);
         label->setText(qs(c.Caption));
         label->setWordWrap(true);
@@ -169,15 +170,11 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_sty
         w = field;
         break;
     }
-    case ControlKind::CheckBox:
-        w = new QCheckBox(qs(c.Caption), parent);
-        break;
+    case ControlKind::CheckBox: w = new QCheckBox(qs(c.Caption), parent); break;
     case ControlKind::PictureBox:
         w = new Panel(parent, c.BackColor ? colour(*c.BackColor) : palette().color(QPalette::Window));
         break;
-    case ControlKind::Line:
-        w = new LineWidget(parent, px(c.X1, c.Y1), px(c.X2, c.Y2));
-        break;
+    case ControlKind::Line: w = new LineWidget(parent, px(c.X1, c.Y1), px(c.X2, c.Y2)); break;
     case ControlKind::Image: {
         auto* image = new QLabel(parent);
         const QPixmap& pm = picture(c.Picture);
@@ -262,23 +259,14 @@ void FormWindow::keyPressEvent(QKeyEvent* e)
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Space:
-            link->activate();
-            return;
+        case Qt::Key_Space: link->activate(); return;
         case Qt::Key_Escape:
-        case Qt::Key_F6:
-            leave_links();
-            return;
+        case Qt::Key_F6: leave_links(); return;
         case Qt::Key_Down:
-        case Qt::Key_Right:
-            step_through_links(1);
-            return;
+        case Qt::Key_Right: step_through_links(1); return;
         case Qt::Key_Up:
-        case Qt::Key_Left:
-            step_through_links(-1);
-            return;
-        default:
-            break;
+        case Qt::Key_Left: step_through_links(-1); return;
+        default: break;
         }
     }
     switch (e->key()) {
@@ -305,8 +293,7 @@ void FormWindow::keyPressEvent(QKeyEvent* e)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QWidget::keyPressEvent(e);
 }

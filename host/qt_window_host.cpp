@@ -110,8 +110,16 @@ QWidget* QtWindowHost::control(WindowHandle window, ControlIndex control) const
 WindowHandle QtWindowHost::realise(FormId form, const FormDescription& description)
 {
     FormWindow::Events events{
-        .clicked = [this, form](ControlIndex i) { if (sink_) sink_->clicked(form, i); },
-        .close_requested = [this, form] { if (sink_) sink_->close_requested(form); },
+        .clicked =
+            [this, form](ControlIndex i) {
+                if (sink_)
+                    sink_->clicked(form, i);
+            },
+        .close_requested =
+            [this, form] {
+                if (sink_)
+                    sink_->close_requested(form);
+            },
     };
     auto* w = new FormWindow(description, std::move(events), *mask_styles_);
     if (!description.ShowInTaskbar)
@@ -216,8 +224,8 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
     field->setText(QString());
     if (held.isDetached() && !held.isEmpty()) {
         QChar* const buffer = held.data();
-        ::explicit_bzero(buffer, static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) *
-                                     sizeof(QChar));
+        ::explicit_bzero(buffer,
+                         static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
     }
 }
 

@@ -18,7 +18,8 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T> using XReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T>
+using XReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* x_connection()
 {
@@ -52,10 +53,7 @@ const Atoms& atoms(xcb_connection_t* c)
     return known;
 }
 
-xcb_window_t root_of(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
+xcb_window_t root_of(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 bool manager_supports(xcb_connection_t* c, xcb_atom_t wanted)
 {

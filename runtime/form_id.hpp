@@ -40,10 +40,10 @@ inline constexpr std::size_t kFormCount = 23;
 constexpr std::size_t slot(FormId id) { return static_cast<std::size_t>(id); }
 
 inline constexpr std::array<std::string_view, kFormCount> kFormNames = {
-    "frmLogin",      "AlertSystem",   "frmDeamon",      "frmTraceroute", "frmProbes",     "frmEscalation",
-    "frmRules",      "frmAcks",       "frmAlert",       "frmMessage0",   "frmMessage1",   "frmMessage2",
-    "frmDetail0",    "frmDetail1",    "frmDetail2",     "frmStore",      "frmCommit",     "frmDelete",
-    "frmProbes2",    "frmTraceroute2", "frmCommitQues", "frmDeleteQues", "frmExitQues",
+    "frmLogin",   "AlertSystem",    "frmDeamon",     "frmTraceroute", "frmProbes",   "frmEscalation",
+    "frmRules",   "frmAcks",        "frmAlert",      "frmMessage0",   "frmMessage1", "frmMessage2",
+    "frmDetail0", "frmDetail1",     "frmDetail2",    "frmStore",      "frmCommit",   "frmDelete",
+    "frmProbes2", "frmTraceroute2", "frmCommitQues", "frmDeleteQues", "frmExitQues",
 };
 
 constexpr std::string_view name_of(FormId id) { return kFormNames[slot(id)]; }

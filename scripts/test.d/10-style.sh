@@ -7,11 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
 
-# The whole tree is formatted, and the findings that were there when the
-# checks came are mended, each in a commit of its own that also turns its
-# check on here. Until then a check only reports, and clang-tidy, which
-# takes minutes, does not run.
-enforce_format=0
+# The format is enforced. clang-tidy takes minutes and its findings from
+# before it came are not all mended yet: until they are it only runs when
+# asked (scripts/lint).
+enforce_format=1
 enforce_lint=0
 
 status=0

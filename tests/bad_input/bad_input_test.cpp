@@ -127,7 +127,6 @@ QString submit_login(Session& s)
     return shown.isEmpty() ? QStringLiteral("(accepted)") : shown;
 }
 
-
 // Each half of a UTF-16 pair without its other half becomes U+FFFD.
 QString with_halves_replaced(QString text)
 {
@@ -158,9 +157,9 @@ private slots:
     void everyFieldSurvivesEveryText_data()
     {
         QTest::addColumn<int>("field");
-        QTest::addColumn<QString>("text");      // put on the clipboard as text
-        QTest::addColumn<QByteArray>("bytes");  // or, when not empty, as raw bytes
-        QTest::addColumn<QString>("expected");  // what the field then holds; "*" for no fixed answer
+        QTest::addColumn<QString>("text");     // put on the clipboard as text
+        QTest::addColumn<QByteArray>("bytes"); // or, when not empty, as raw bytes
+        QTest::addColumn<QString>("expected"); // what the field then holds; "*" for no fixed answer
         const int longest = QLineEdit().maxLength();
         const QString most(longest, u'x');
         const QString nul = QStringLiteral("quill") + QChar(0) + QStringLiteral("x");
@@ -183,7 +182,14 @@ private slots:
             {"beyond the longest", most + repeated(QStringLiteral("yz"), 500), {}, most},
             {"emoji beyond the longest", repeated(QStringLiteral("\U0001F642"), longest), {}, "*"},
             {"nul", nul, {}, "*"},
-            {"control characters", QStringLiteral("a\tb\x01" "c\x1b" "d\x7f" "e\u0085" "f\u2028g\rh\ni"), {}, "*"},
+            {"control characters",
+             QStringLiteral("a\tb\x01"
+                            "c\x1b"
+                            "d\x7f"
+                            "e\u0085"
+                            "f\u2028g\rh\ni"),
+             {},
+             "*"},
             {"lone surrogate", QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd"), {}, "*"},
             {"invalid utf-8", {}, QByteArray("ok\xff\xfe\xc3\x28 \xed\xa0\x80 \xf8\x88\x80\x80\x80!"), "*"},
             {"right to left", right_to_left, {}, right_to_left},

@@ -68,9 +68,18 @@ private:
 const std::vector<std::string>& texts()
 {
     static const std::vector<std::string> all = {
-        "", "quill", "Quill", "quill ", " quill", std::string("quill\0", 6),
+        "",
+        "quill",
+        "Quill",
+        "quill ",
+        " quill",
+        std::string("quill\0", 6),
         "\xEF\xBD\x91\xEF\xBD\x95\xEF\xBD\x89\xEF\xBD\x8C\xEF\xBD\x8C", // full-width
-        "quill\xE2\x80\x8B", "qu", "ill", std::string(300, 'a'), "\xFF\xFE",
+        "quill\xE2\x80\x8B",
+        "qu",
+        "ill",
+        std::string(300, 'a'),
+        "\xFF\xFE",
     };
     return all;
 }
@@ -134,7 +143,8 @@ private:
         return out;
     }
 
-    template <typename T> const T* pick(const std::vector<T>& from)
+    template <typename T>
+    const T* pick(const std::vector<T>& from)
     {
         const std::uint8_t b = bytes_.next();
         return from.empty() ? nullptr : &from[b % from.size()];
@@ -195,9 +205,7 @@ private:
             registry_->clicked(f, ControlIndex{bytes_.next()} % (forms::description(f).Controls.size() + 2));
             break;
         }
-        case Op::StrayClose:
-            registry_->close_requested(any_form());
-            break;
+        case Op::StrayClose: registry_->close_requested(any_form()); break;
         case Op::NestInNextBox:
             if (depth == 0) {
                 const int count = bytes_.next() % 4;
@@ -212,11 +220,8 @@ private:
                 };
             }
             break;
-        case Op::ToggleStoredPassword:
-            passwords_.unusable = !passwords_.unusable;
-            break;
-        case Op::Count:
-            break;
+        case Op::ToggleStoredPassword: passwords_.unusable = !passwords_.unusable; break;
+        case Op::Count: break;
         }
     }
 
@@ -264,11 +269,8 @@ private:
                 require(c.title == "Login" && (c.text == kWrongPassword || c.text == kUnusable),
                         "the only message box is the login's");
                 break;
-            case Kind::Quit:
-                require(++quits_ == 1, "the host is told to quit once");
-                break;
-            default:
-                break;
+            case Kind::Quit: require(++quits_ == 1, "the host is told to quit once"); break;
+            default: break;
             }
         }
     }

@@ -47,12 +47,14 @@ private slots:
             }
             // Wrapped inside the box, every word fits its width and the ink of
             // the last line stays above the box's bottom edge.
-            const QRect wrapped = fm.boundingRect(QRect(0, 0, cw->width(), 10000), Qt::TextWordWrap | Qt::AlignTop, text);
+            const QRect wrapped =
+                fm.boundingRect(QRect(0, 0, cw->width(), 10000), Qt::TextWordWrap | Qt::AlignTop, text);
             const int lines = std::max(1, (wrapped.height() + fm.leading()) / fm.lineSpacing());
             const int ink_bottom = (lines - 1) * fm.lineSpacing() + fm.ascent() + fm.tightBoundingRect(text).bottom();
             QVERIFY2(ink_bottom <= cw->height(), qPrintable(where + " needs more height than its box has"));
             for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
-                QVERIFY2(fm.horizontalAdvance(word) <= cw->width(), qPrintable(where + " has a word wider than its box"));
+                QVERIFY2(fm.horizontalAdvance(word) <= cw->width(),
+                         qPrintable(where + " has a word wider than its box"));
         }
     }
 

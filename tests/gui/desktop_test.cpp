@@ -39,7 +39,8 @@ QString who_has_the_keyboard()
 {
     const QWidget* active = QApplication::activeWindow();
     const WId wm_active = x_active_window();
-    const QString wm_name = wm_active ? x_tool_output(QStringLiteral("xprop"), {"-id", QString::number(wm_active), "WM_NAME"}) : QString();
+    const QString wm_name =
+        wm_active ? x_tool_output(QStringLiteral("xprop"), {"-id", QString::number(wm_active), "WM_NAME"}) : QString();
     return QStringLiteral("toolkit: %1, window manager: 0x%2 %3")
         .arg(active ? active->windowTitle() : QStringLiteral("nothing"))
         .arg(wm_active, 0, 16)
@@ -95,7 +96,8 @@ private slots:
         // pull it back.
         const QPoint start = x_client_origin(w);
         const QPoint middle = w->screen()->geometry().center();
-        const QPoint by(w->geometry().center().x() < middle.x() ? 24 : -24, w->geometry().center().y() < middle.y() ? 16 : -16);
+        const QPoint by(w->geometry().center().x() < middle.x() ? 24 : -24,
+                        w->geometry().center().y() < middle.y() ? 16 : -16);
         // Some managers let a window be dragged only a moment after it
         // appeared: drag until one drag takes. It ends where the manager
         // lets it go (some snap or resist), wherever it settles.
@@ -113,13 +115,12 @@ private slots:
             s.registry.show(id);
             QVERIFY(QTest::qWaitForWindowExposed(w));
             QTRY_VERIFY(!withdrawn(w));
-            QVERIFY2(x_client_origin(w) == left,
-                     qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5)")
-                                    .arg(round)
-                                    .arg(x_client_origin(w).x())
-                                    .arg(x_client_origin(w).y())
-                                    .arg(left.x())
-                                    .arg(left.y())));
+            QVERIFY2(x_client_origin(w) == left, qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5)")
+                                                                .arg(round)
+                                                                .arg(x_client_origin(w).x())
+                                                                .arg(x_client_origin(w).y())
+                                                                .arg(left.x())
+                                                                .arg(left.y())));
         }
         QTRY_COMPARE(w->geometry().topLeft(), left);
     }
@@ -134,28 +135,38 @@ private slots:
             {"Probes", F::frmProbes},
         };
         for (const auto& [link, target] : console_links)
-            QTest::newRow(qPrintable(QStringLiteral("console link %1").arg(link))) << Road{{F::AlertSystem}, F::AlertSystem, link, target};
+            QTest::newRow(qPrintable(QStringLiteral("console link %1").arg(link)))
+                << Road{{F::AlertSystem}, F::AlertSystem, link, target};
         const std::pair<const char*, F> alert_links[] = {
             {"Message0", F::frmMessage0}, {"Message1", F::frmMessage1}, {"Message2", F::frmMessage2},
             {"Detail0", F::frmDetail0},   {"Detail1", F::frmDetail1},   {"Detail2", F::frmDetail2},
         };
         for (const auto& [link, target] : alert_links)
-            QTest::newRow(qPrintable(QStringLiteral("alert link %1").arg(link))) << Road{{F::AlertSystem, F::frmAlert}, F::frmAlert, link, target};
+            QTest::newRow(qPrintable(QStringLiteral("alert link %1").arg(link)))
+                << Road{{F::AlertSystem, F::frmAlert}, F::frmAlert, link, target};
 
         QTest::newRow("Details") << Road{{F::AlertSystem, F::frmMessage0}, F::frmMessage0, "Command1", F::frmDetail0};
-        QTest::newRow("View Message") << Road{{F::AlertSystem, F::frmDetail1}, F::frmDetail1, "Command3", F::frmMessage1};
+        QTest::newRow("View Message") << Road{
+            {F::AlertSystem, F::frmDetail1}, F::frmDetail1, "Command3", F::frmMessage1};
         // "Store", "Show" and "Trace Now" close the window that was clicked;
         // each is also tried with the window it shows already open.
-        QTest::newRow("Store") << Road{{F::AlertSystem, F::frmMessage2, F::frmDetail2}, F::frmDetail2, "Command1", F::frmStore};
-        QTest::newRow("Store, notice open") << Road{{F::AlertSystem, F::frmStore, F::frmMessage0, F::frmDetail0}, F::frmDetail0, "Command1", F::frmStore};
+        QTest::newRow("Store") << Road{
+            {F::AlertSystem, F::frmMessage2, F::frmDetail2}, F::frmDetail2, "Command1", F::frmStore};
+        QTest::newRow("Store, notice open") << Road{
+            {F::AlertSystem, F::frmStore, F::frmMessage0, F::frmDetail0}, F::frmDetail0, "Command1", F::frmStore};
         QTest::newRow("Show") << Road{{F::AlertSystem, F::frmProbes}, F::frmProbes, "Command1", F::frmProbes2};
-        QTest::newRow("Show, results open") << Road{{F::AlertSystem, F::frmProbes2, F::frmProbes}, F::frmProbes, "Command1", F::frmProbes2};
-        QTest::newRow("Trace Now") << Road{{F::AlertSystem, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
-        QTest::newRow("Trace Now, results open") << Road{{F::AlertSystem, F::frmTraceroute2, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
+        QTest::newRow("Show, results open")
+            << Road{{F::AlertSystem, F::frmProbes2, F::frmProbes}, F::frmProbes, "Command1", F::frmProbes2};
+        QTest::newRow("Trace Now") << Road{
+            {F::AlertSystem, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
+        QTest::newRow("Trace Now, results open") << Road{
+            {F::AlertSystem, F::frmTraceroute2, F::frmTraceroute}, F::frmTraceroute, "Command1", F::frmTraceroute2};
         QTest::newRow("Commit") << Road{{F::AlertSystem, F::frmRules}, F::frmRules, "Command1", F::frmCommitQues};
         QTest::newRow("Delete") << Road{{F::AlertSystem, F::frmRules}, F::frmRules, "Command2", F::frmDeleteQues};
-        QTest::newRow("Yes to commit") << Road{{F::AlertSystem, F::frmRules, F::frmCommitQues}, F::frmCommitQues, "Command1", F::frmCommit};
-        QTest::newRow("Yes to delete") << Road{{F::AlertSystem, F::frmRules, F::frmDeleteQues}, F::frmDeleteQues, "Command1", F::frmDelete};
+        QTest::newRow("Yes to commit") << Road{
+            {F::AlertSystem, F::frmRules, F::frmCommitQues}, F::frmCommitQues, "Command1", F::frmCommit};
+        QTest::newRow("Yes to delete") << Road{
+            {F::AlertSystem, F::frmRules, F::frmDeleteQues}, F::frmDeleteQues, "Command1", F::frmDelete};
         QTest::newRow("Exit") << Road{{F::AlertSystem}, F::AlertSystem, "Command1", F::frmExitQues};
     }
 
@@ -174,19 +185,23 @@ private slots:
         // Some managers drop the first click on a window that has just
         // appeared (kwin, mutter): click again until one arrives.
         const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
-        QVERIFY(QTest::qWaitFor([&] { return x_click(s.control(road.form, road.control)) && QTest::qWaitFor(clicked_once, 1000); }, 15000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return x_click(s.control(road.form, road.control)) && QTest::qWaitFor(clicked_once, 1000); }, 15000));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);
-        QTRY_VERIFY2(has_the_keyboard(shown),
-                     qPrintable(QStringLiteral("%1 should have the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+        QTRY_VERIFY2(
+            has_the_keyboard(shown),
+            qPrintable(
+                QStringLiteral("%1 should have the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
         // A window manager that hands the keyboard on when the clicked
         // window goes does so at once: the next key must still land here.
         KeyWitness witness;
         QVERIFY(x_key("shift"));
         QTRY_VERIFY(witness.window);
-        QVERIFY2(witness.window == shown && has_the_keyboard(shown),
-                 qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+        QVERIFY2(
+            witness.window == shown && has_the_keyboard(shown),
+            qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
     }
 
     void everyLinkIsReachableByKeyboard_data()
@@ -274,7 +289,8 @@ private:
         QWidget* target = s.control(form, link.toStdString());
         for (const ControlIndex i : in_tab_order(d, is_link)) {
             const QString name = QString::fromUtf8(d.Controls[i].Name.data(), qsizetype(d.Controls[i].Name.size()));
-            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
+            if (!QTest::qWaitFor(
+                    [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
                 return false;
             if (name == link)
                 return QApplication::focusWidget() == target && x_key("Return");

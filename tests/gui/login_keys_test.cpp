@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace tarn;
 using namespace tarn::testing;

@@ -60,7 +60,8 @@ private slots:
         if (d.StartUpPosition == StartUpPlacement::Manual) {
             const QPoint described = qt::px(d.ClientLeft, d.ClientTop);
             // The first window may wait on a manager that is still starting.
-            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window", 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window",
+                                      20000);
             QTRY_COMPARE(w->geometry().x(), described.x());
             const int title_bar = w->geometry().top() - w->frameGeometry().top();
             if (window_manager().keeps_title_bar_on_screen && described.y() < title_bar)
@@ -88,7 +89,8 @@ private slots:
             const ControlDescription& c = d.Controls[i];
             QWidget* cw = w->control(i);
             QVERIFY(cw);
-            const QString where = QStringLiteral("%1 control %2").arg(form).arg(QString::fromUtf8(c.Name.data(), c.Name.size()));
+            const QString where =
+                QStringLiteral("%1 control %2").arg(form).arg(QString::fromUtf8(c.Name.data(), c.Name.size()));
             QVERIFY2(cw->geometry() == expected_box(c, cw), qPrintable(where));
             const QString caption = QString::fromUtf8(c.Caption.data(), c.Caption.size());
             if (auto* label = qobject_cast<QLabel*>(cw); label && c.Kind == ControlKind::Label)
@@ -118,7 +120,8 @@ private slots:
                     if (a->parentWidget() != b->parentWidget())
                         continue;
                     const auto& siblings = a->parentWidget()->children();
-                    QVERIFY2(siblings.indexOf(a) > siblings.indexOf(b), qPrintable(a->objectName() + " below " + b->objectName()));
+                    QVERIFY2(siblings.indexOf(a) > siblings.indexOf(b),
+                             qPrintable(a->objectName() + " below " + b->objectName()));
                 }
             }
         }
@@ -147,13 +150,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(console));
         QVERIFY(x_click(s.control(FormId::AlertSystem, "heading")));
         QVERIFY(x_click(console->mapToGlobal(QPoint(60, 100)))); // the picture's white space
-        QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56))));  // the frame's top line
-        QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200))));  // the frame's left line
-        QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30))));  // the form itself
+        QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56)))); // the frame's top line
+        QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200)))); // the frame's left line
+        QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30)))); // the form itself
         qt::FormWindow* alert = s.open(FormId::frmAlert);
         QVERIFY(alert && QTest::qWaitForWindowActive(alert));
-        QVERIFY(x_click(s.control(FormId::frmAlert, "Label6")));  // a subject
-        QVERIFY(x_click(s.control(FormId::frmAlert, "Label1")));  // a column heading
+        QVERIFY(x_click(s.control(FormId::frmAlert, "Label6"))); // a subject
+        QVERIFY(x_click(s.control(FormId::frmAlert, "Label1"))); // a column heading
         QWidget* panel = s.control(FormId::frmAlert, "Picture1");
         QVERIFY(x_click(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 20)))); // its empty part
         // Then one that reacts: once it is reported, the clicks before it

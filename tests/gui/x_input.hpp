@@ -124,16 +124,22 @@ inline bool x_drag_by_title_bar(const QWidget* window, QPoint by)
     // A quarter in from the left: clear of the icon at the left end and of
     // the buttons, which on a narrow window reach past the middle (kwin).
     const QRect frame = window->frameGeometry();
-    const QPoint grab(frame.left() + std::max(40, frame.width() / 4), frame.top() + (window->geometry().top() - frame.top()) / 2);
+    const QPoint grab(frame.left() + std::max(40, frame.width() / 4),
+                      frame.top() + (window->geometry().top() - frame.top()) / 2);
     if (!xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}))
         return false;
     QStringList args{"mousedown", "1"};
     constexpr int steps = 6;
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = grab + by * i / steps;
-        args << "sleep" << "0.02" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+        args << "sleep"
+             << "0.02"
+             << "mousemove" << QString::number(at.x()) << QString::number(at.y());
     }
-    args << "sleep" << "0.05" << "mouseup" << "1";
+    args << "sleep"
+         << "0.05"
+         << "mouseup"
+         << "1";
     return xdotool(args);
 }
 

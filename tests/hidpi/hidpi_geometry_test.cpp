@@ -18,7 +18,8 @@ using namespace tarn::testing;
 
 namespace {
 
-template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T>
+using XReply = std::unique_ptr<T, decltype(&std::free)>;
 
 xcb_connection_t* x_connection() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 

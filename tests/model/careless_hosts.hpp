@@ -14,9 +14,9 @@ namespace tarn::model {
 
 enum class Carelessness {
     None,
-    ForgetsFocusWhenHidden,  // a hidden window comes back with no focus
-    KeepsUnloadedWindows,    // "destroying" only hides the window
-    ResetsFocusOnEveryShow,  // every display puts the focus on the first control
+    ForgetsFocusWhenHidden, // a hidden window comes back with no focus
+    KeepsUnloadedWindows,   // "destroying" only hides the window
+    ResetsFocusOnEveryShow, // every display puts the focus on the first control
 };
 
 class CarelessHost final : public WindowHost {

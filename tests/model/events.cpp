@@ -25,14 +25,16 @@ std::vector<ControlIndex> controls_where(const FormDescription& d, bool (*keep)(
 
 bool is_field(const ControlDescription& c) { return c.Kind == ControlKind::TextBox; }
 bool is_box(const ControlDescription& c) { return c.Kind == ControlKind::CheckBox; }
-bool has_access_key(const ControlDescription& c) { return c.Kind == ControlKind::Label && access_letter(c.Caption) != '\0'; }
+bool has_access_key(const ControlDescription& c)
+{
+    return c.Kind == ControlKind::Label && access_letter(c.Caption) != '\0';
+}
 
 bool control_is(FormId form, ControlIndex control, bool (*kind)(const ControlDescription&))
 {
     const FormDescription& d = describe_form(form);
     return control < d.Controls.size() && kind(d.Controls[control]);
 }
-
 
 std::string quoted(std::string_view s)
 {
@@ -91,7 +93,8 @@ std::string describe(const Event& e)
     const std::string form(name_of(e.form));
     switch (e.kind) {
     case EventKind::Click: return "click " + control_name(e.form, e.control);
-    case EventKind::Close: return "close " + form + (e.way == CloseWay::CloseBox ? " by its close box" : " with alt+F4");
+    case EventKind::Close:
+        return "close " + form + (e.way == CloseWay::CloseBox ? " by its close box" : " with alt+F4");
     case EventKind::Type: return "type " + quoted(e.text) + " into " + control_name(e.form, e.control);
     case EventKind::Toggle: return "tick or untick " + control_name(e.form, e.control);
     case EventKind::Key: return "press " + key_name(e.key) + " on " + form;
@@ -133,8 +136,8 @@ int EventGenerator::below(int n) { return static_cast<int>(rng_() % static_cast<
 std::string EventGenerator::random_text()
 {
     static constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .@_";
-    static constexpr std::array<std::string_view, 8> kOther = {"\xC3\xA9", "\xC3\x9F", "\xD0\x96", "\xE4\xB8\xAD",
-                                                               "\xF0\x9F\x99\x82", "&", "\"", "\\"};
+    static constexpr std::array<std::string_view, 8> kOther = {
+        "\xC3\xA9", "\xC3\x9F", "\xD0\x96", "\xE4\xB8\xAD", "\xF0\x9F\x99\x82", "&", "\"", "\\"};
     std::string s;
     const int length = 1 + below(6);
     for (int i = 0; i < length; ++i) {
@@ -264,7 +267,9 @@ KeyPress EventGenerator::random_key(const FormDescription& d)
         return {Key::Space};
     if (roll < 93 || access.empty())
         return {Key::Escape};
-    return {Key::Access, access_letter(d.Controls[access[static_cast<std::size_t>(below(static_cast<int>(access.size())))]].Caption)};
+    return {
+        Key::Access,
+        access_letter(d.Controls[access[static_cast<std::size_t>(below(static_cast<int>(access.size())))]].Caption)};
 }
 
 std::optional<Event> GeneratedEvents::next(const LifecycleModel& model)

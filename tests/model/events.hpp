@@ -81,7 +81,10 @@ protected:
 // Fresh events, `count` of them besides restarts, kept in `events`.
 class GeneratedEvents final : public EventSource {
 public:
-    GeneratedEvents(std::uint64_t seed, int count, GeneratorOptions options = {}) : generator_(seed, options), left_(count) {}
+    GeneratedEvents(std::uint64_t seed, int count, GeneratorOptions options = {})
+        : generator_(seed, options), left_(count)
+    {
+    }
     std::optional<Event> next(const LifecycleModel& model) override;
     std::vector<Event> events;
 

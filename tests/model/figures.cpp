@@ -41,15 +41,17 @@ std::string Figures::summary() const
 {
     auto n = [](long v) { return std::to_string(v); };
     auto kind = [&](EventKind k) { return n(by_kind[static_cast<std::size_t>(k)]); };
-    return n(events) + " events (" + kind(EventKind::Click) + " clicks, " + kind(EventKind::Close) + " close requests, " +
-           kind(EventKind::Key) + " key presses, " + kind(EventKind::Type) + " typings, " + kind(EventKind::Toggle) +
-           " ticks, " + kind(EventKind::Move) + " drags) over " + n(lives) + " runs of the application (" + n(logins) +
-           " logins, " + n(rejected) + " wrong passwords, " + n(ends) + " ends); at most " + std::to_string(most_loaded) +
-           " forms loaded at once; " + std::to_string(clicked.size()) + " of " + std::to_string(clickable_control_count()) +
+    return n(events) + " events (" + kind(EventKind::Click) + " clicks, " + kind(EventKind::Close) +
+           " close requests, " + kind(EventKind::Key) + " key presses, " + kind(EventKind::Type) + " typings, " +
+           kind(EventKind::Toggle) + " ticks, " + kind(EventKind::Move) + " drags) over " + n(lives) +
+           " runs of the application (" + n(logins) + " logins, " + n(rejected) + " wrong passwords, " + n(ends) +
+           " ends); at most " + std::to_string(most_loaded) + " forms loaded at once; " +
+           std::to_string(clicked.size()) + " of " + std::to_string(clickable_control_count()) +
            " clickable controls clicked, " + std::to_string(shown.count()) + " of " + std::to_string(kFormCount) +
            " forms shown" +
-           (keyboard_given_back ? "; the keyboard given back " + n(keyboard_given_back) + " times after no window had it"
-                                : std::string());
+           (keyboard_given_back
+                ? "; the keyboard given back " + n(keyboard_given_back) + " times after no window had it"
+                : std::string());
 }
 
 std::size_t clickable_control_count()

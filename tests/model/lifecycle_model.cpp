@@ -119,15 +119,9 @@ void LifecycleModel::perform(FormId self, ControlIndex control, Reaction steps)
 {
     for (const EventAction& step : steps) {
         switch (step.op) {
-        case Operation::Show:
-            show(step.form);
-            break;
-        case Operation::Hide:
-            hide(step.form);
-            break;
-        case Operation::Unload:
-            unload(step.form);
-            break;
+        case Operation::Show: show(step.form); break;
+        case Operation::Hide: hide(step.form); break;
+        case Operation::Unload: unload(step.form); break;
         case Operation::Builtin:
             // The one built-in step a control carries is the login check.
             if (self != FormId::frmLogin || control != find_control(describe(self), "cmdOK"))
@@ -255,7 +249,8 @@ KeyEffect LifecycleModel::key_effect(FormId form, KeyPress key) const
             return {};
         const auto here = std::ranges::find(order, focus);
         const std::size_t n = order.size();
-        std::size_t at = here == order.end() ? (key.key == Key::Tab ? n - 1 : 0) : static_cast<std::size_t>(here - order.begin());
+        std::size_t at =
+            here == order.end() ? (key.key == Key::Tab ? n - 1 : 0) : static_cast<std::size_t>(here - order.begin());
         at = key.key == Key::Tab ? (at + 1) % n : (at + n - 1) % n;
         return {K::Focus, order[at]};
     }
@@ -273,8 +268,7 @@ void LifecycleModel::key(FormId form, KeyPress key)
 {
     const KeyEffect e = key_effect(form, key);
     switch (e.kind) {
-    case KeyEffect::Kind::Nothing:
-        break;
+    case KeyEffect::Kind::Nothing: break;
     case KeyEffect::Kind::Click:
         perform(form, e.control, describe(form).Controls[e.control].Click);
         end_if_nothing_visible();
@@ -284,12 +278,8 @@ void LifecycleModel::key(FormId form, KeyPress key)
         in.checks[e.control] = !in.checked(e.control);
         break;
     }
-    case KeyEffect::Kind::TypeSpace:
-        type(form, e.control, " ");
-        break;
-    case KeyEffect::Kind::Focus:
-        move_focus(form, e.control, true);
-        break;
+    case KeyEffect::Kind::TypeSpace: type(form, e.control, " "); break;
+    case KeyEffect::Kind::Focus: move_focus(form, e.control, true); break;
     }
 }
 

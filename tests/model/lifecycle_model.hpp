@@ -30,8 +30,8 @@ struct Instance {
     std::map<ControlIndex, std::string> texts; // fields never typed into are empty
     std::map<ControlIndex, bool> checks;       // boxes never ticked are clear
     ControlIndex focus = kNoControl;
-    bool selected = false;  // the focused field's whole text is selected
-    bool displayed = false; // shown at least once since the load
+    bool selected = false;         // the focused field's whole text is selected
+    bool displayed = false;        // shown at least once since the load
     std::optional<Point> position; // where the window was left; kept by GUI runners
 
     const std::string& text(ControlIndex field) const;
@@ -40,7 +40,7 @@ struct Instance {
 
 // What the toolkit does on its own when the operator acts, beyond the rules.
 struct HostTraits {
-    bool click_takes_focus = false;          // a click focuses the control (or the panel it lies in)
+    bool click_takes_focus = false;           // a click focuses the control (or the panel it lies in)
     bool keyboard_focus_selects_text = false; // Tab or an access key into a field selects its text
 };
 

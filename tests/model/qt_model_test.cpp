@@ -4,8 +4,8 @@
 // TARN_MODEL_SEED repeats a run, TARN_MODEL_GUI_SEQUENCES and
 // TARN_MODEL_GUI_EVENTS change its size.
 
-#include "qt_run.hpp"
 #include "forms/catalogue.hpp"
+#include "qt_run.hpp"
 #include "x_driver.hpp"
 
 #include "host/look.hpp"
@@ -67,7 +67,11 @@ private slots:
             };
             shrinks = shrink(events, *failure, replay, 90s);
             std::string report = "seed ";
-            report.append(std::to_string(seed)).append(", sequence ").append(std::to_string(i)).append(": ").append(first);
+            report.append(std::to_string(seed))
+                .append(", sequence ")
+                .append(std::to_string(i))
+                .append(": ")
+                .append(first);
             report.append("\nat the end of:\n").append(last);
             report.append("shrunk from ").append(std::to_string(generated)).append(" events in ");
             report.append(std::to_string(shrinks)).append(" cuts to these, which fail with \"");

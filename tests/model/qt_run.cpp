@@ -198,7 +198,8 @@ private:
                                     (e.kind == EventKind::Close && e.way == CloseWay::AltF4) ||
                                     (e.kind == EventKind::Type && model_.instance(e.form).focus == e.control);
             if (keys_first) {
-                if (auto d = send(x, [w] { return has_keyboard(w); }, e))
+                if (auto d = send(
+                        x, [w] { return has_keyboard(w); }, e))
                     return d;
             }
         }
@@ -209,7 +210,8 @@ private:
             x.click(centre_of(w->control(e.control)));
             clicks_.emplace_back(e.form, e.control);
             model_.click(e.form, e.control);
-            return send(x, [this] { return session_->tap.clicks.size() >= clicks_.size(); }, e);
+            return send(
+                x, [this] { return session_->tap.clicks.size() >= clicks_.size(); }, e);
         }
         case EventKind::Close:
             if (e.way == CloseWay::CloseBox)
@@ -218,7 +220,8 @@ private:
                 x.key("alt+F4");
             closes_.push_back(e.form);
             model_.close(e.form);
-            return send(x, [this] { return session_->tap.closes.size() >= closes_.size(); }, e);
+            return send(
+                x, [this] { return session_->tap.closes.size() >= closes_.size(); }, e);
         case EventKind::Type: {
             auto* field = static_cast<QLineEdit*>(w->control(e.control));
             // Into a field without the focus: click near its end first. The
@@ -227,28 +230,28 @@ private:
             // the keyboard; End then puts the caret after what is there.
             if (in.focus != e.control) {
                 x.click(field->mapToGlobal(QPoint(field->width() - 4, field->height() / 2)));
-                if (auto d = send(x, [w, field] { return has_keyboard(w, field); }, e))
+                if (auto d = send(
+                        x, [w, field] { return has_keyboard(w, field); }, e))
                     return d;
                 x.key("End");
             }
             x.type(QString::fromStdString(e.text));
             model_.type(e.form, e.control, e.text);
             const QString expected = QString::fromStdString(model_.instance(e.form).text(e.control));
-            return send(x, [field, expected] { return field->text() == expected; }, e);
+            return send(
+                x, [field, expected] { return field->text() == expected; }, e);
         }
         case EventKind::Toggle: {
             auto* box = static_cast<QCheckBox*>(w->control(e.control));
             x.click(centre_of(box));
             model_.toggle(e.form, e.control);
             const bool expected = model_.instance(e.form).checked(e.control);
-            return send(x, [box, expected] { return box->isChecked() == expected; }, e);
+            return send(
+                x, [box, expected] { return box->isChecked() == expected; }, e);
         }
-        case EventKind::Key:
-            return press(x, w, e);
-        case EventKind::Move:
-            return drag(x, w, e);
-        case EventKind::Restart:
-            break;
+        case EventKind::Key: return press(x, w, e);
+        case EventKind::Move: return drag(x, w, e);
+        case EventKind::Restart: break;
         }
         return std::nullopt;
     }
@@ -262,20 +265,25 @@ private:
         switch (k.kind) {
         case KeyEffect::Kind::Click:
             clicks_.emplace_back(e.form, k.control);
-            return send(x, [this] { return session_->tap.clicks.size() >= clicks_.size(); }, e);
+            return send(
+                x, [this] { return session_->tap.clicks.size() >= clicks_.size(); }, e);
         case KeyEffect::Kind::Toggle: {
             const bool expected = model_.instance(e.form).checked(k.control);
-            return send(x, [target, expected] { return static_cast<QCheckBox*>(target)->isChecked() == expected; }, e);
+            return send(
+                x, [target, expected] { return static_cast<QCheckBox*>(target)->isChecked() == expected; }, e);
         }
         case KeyEffect::Kind::TypeSpace: {
             const QString expected = QString::fromStdString(model_.instance(e.form).text(k.control));
-            return send(x, [target, expected] { return static_cast<QLineEdit*>(target)->text() == expected; }, e);
+            return send(
+                x, [target, expected] { return static_cast<QLineEdit*>(target)->text() == expected; }, e);
         }
         case KeyEffect::Kind::Focus:
-            return send(x, [w, target] { return w->focusWidget() == target; }, e);
+            return send(
+                x, [w, target] { return w->focusWidget() == target; }, e);
         case KeyEffect::Kind::Nothing:
             // Nothing to wait for; anything it did wrongly shows in the checks.
-            return send(x, [] { return true; }, e);
+            return send(
+                x, [] { return true; }, e);
         }
         return std::nullopt;
     }
@@ -392,7 +400,8 @@ private:
         if (failure_)
             return failure_->what;
         if (tap.clicks != clicks_) {
-            std::string what = std::to_string(tap.clicks.size()) + " clicks reported, " + std::to_string(clicks_.size()) + " made";
+            std::string what =
+                std::to_string(tap.clicks.size()) + " clicks reported, " + std::to_string(clicks_.size()) + " made";
             if (!tap.clicks.empty())
                 what += "; the last reported on " + control_name(tap.clicks.back().first, tap.clicks.back().second);
             return what;
@@ -538,9 +547,8 @@ private:
     std::string who_has_the_keyboard() const
     {
         return "Qt's active window " + widget_name(QApplication::activeWindow()) + ", modal " +
-               widget_name(QApplication::activeModalWidget()) + ", X input focus on " +
-               window_named(x_input_focus()) + ", the window manager's active window " +
-               window_named(wm_active_window());
+               widget_name(QApplication::activeModalWidget()) + ", X input focus on " + window_named(x_input_focus()) +
+               ", the window manager's active window " + window_named(wm_active_window());
     }
 
     std::string window_named(WId id) const

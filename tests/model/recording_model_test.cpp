@@ -51,12 +51,12 @@ TEST(ModelOnRecordingHost, RandomSessionsFollowTheModel)
         std::vector<Event> events = std::move(source.events);
         const std::size_t generated = events.size();
         shrinks = shrink(events, *failure, replay_with(Carelessness::None), 60s);
-        FAIL() << "seed " << seed << ", sequence " << i << ": " << failure->what << "\nafter these "
-               << events.size() << " events (shrunk from " << generated << " in " << shrinks << " cuts):\n"
+        FAIL() << "seed " << seed << ", sequence " << i << ": " << failure->what << "\nafter these " << events.size()
+               << " events (shrunk from " << generated << " in " << shrinks << " cuts):\n"
                << describe(events);
     }
-    std::printf("recording host: %d sequences, %s; %d shrinks; %.1f s\n", sequences, figures.summary().c_str(),
-                shrinks, seconds_since(started));
+    std::printf("recording host: %d sequences, %s; %d shrinks; %.1f s\n", sequences, figures.summary().c_str(), shrinks,
+                seconds_since(started));
     // A generator that cannot reach a window tests nothing there.
     if (sequences * length >= 100000) {
         EXPECT_EQ(figures.shown.count(), kFormCount);
@@ -92,8 +92,8 @@ TEST(ModelOnRecordingHost, CarelessHostsAreCaughtAndShrunk)
         const std::size_t generated = events.size();
         const Replay replay = replay_with(c.how);
         const int shrinks = shrink(events, *failure, replay, 30s);
-        std::printf("a host that %s: \"%s\" after %zu events, shrunk in %d cuts to:\n%s", c.what,
-                    failure->what.c_str(), generated, shrinks, describe(events).c_str());
+        std::printf("a host that %s: \"%s\" after %zu events, shrunk in %d cuts to:\n%s", c.what, failure->what.c_str(),
+                    generated, shrinks, describe(events).c_str());
         EXPECT_LE(events.size(), c.at_most);
         EXPECT_TRUE(replay(events)) << "the shrunk sequence no longer fails";
         EXPECT_FALSE(replay_with(Carelessness::None)(events)) << "it fails on a careful host too";

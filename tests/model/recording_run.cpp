@@ -113,7 +113,9 @@ std::optional<std::string> RecordingRun::act(const Event& e)
             done = host.tick(e.form, named(k.control).Name, !model_.instance(e.form).checked(k.control),
                              named(k.control).Index);
             break;
-        case KeyEffect::Kind::TypeSpace: done = host.type(e.form, named(k.control).Name, " ", named(k.control).Index); break;
+        case KeyEffect::Kind::TypeSpace:
+            done = host.type(e.form, named(k.control).Name, " ", named(k.control).Index);
+            break;
         case KeyEffect::Kind::Focus:
             // A key that moves the focus where it already is does nothing.
             if (k.control != model_.instance(e.form).focus)
@@ -124,8 +126,7 @@ std::optional<std::string> RecordingRun::act(const Event& e)
         break;
     }
     case EventKind::Move:
-    case EventKind::Restart:
-        break;
+    case EventKind::Restart: break;
     }
     if (!done)
         return "the host refused to " + describe(e);

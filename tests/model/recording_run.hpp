@@ -38,8 +38,8 @@ private:
     std::unique_ptr<App> app_;
     LifecycleModel model_;
     Figures figures_;
-    int boxes_ = 0;  // message boxes in this life
-    int quits_ = 0;  // quit calls in this life
+    int boxes_ = 0; // message boxes in this life
+    int quits_ = 0; // quit calls in this life
     bool leaked_through_box_ = false;
 };
 

@@ -20,7 +20,8 @@ int shrink(std::vector<Event>& events, Failure& failure, const Replay& replay,
         for (std::size_t chunk = std::max<std::size_t>(events.size() / 2, 1);; chunk /= 2) {
             for (std::size_t start = 0; start < events.size() && std::chrono::steady_clock::now() < deadline;) {
                 std::vector<Event> shorter(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(start));
-                shorter.insert(shorter.end(), events.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, events.size())),
+                shorter.insert(shorter.end(),
+                               events.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, events.size())),
                                events.end());
                 if (auto f = replay(shorter)) {
                     events = std::move(shorter);

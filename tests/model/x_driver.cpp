@@ -18,14 +18,18 @@ QString number(int v) { return QString::number(v); }
 
 XGesture& XGesture::activate(const QWidget* window)
 {
-    args_ << "windowactivate" << "--sync" << number(static_cast<int>(window->winId()));
+    args_ << "windowactivate"
+          << "--sync" << number(static_cast<int>(window->winId()));
     return *this;
 }
 
 // xdotool's click sleeps 100 ms afterwards unless given a delay.
 XGesture& XGesture::click(QPoint at)
 {
-    args_ << "mousemove" << number(at.x()) << number(at.y()) << "click" << "--delay" << "1" << "1";
+    args_ << "mousemove" << number(at.x()) << number(at.y()) << "click"
+          << "--delay"
+          << "1"
+          << "1";
     return *this;
 }
 
@@ -33,8 +37,10 @@ XGesture& XGesture::click(QPoint at)
 XGesture& XGesture::drag(QPoint from, QPoint to)
 {
     const QPoint middle = (from + to) / 2;
-    args_ << "mousemove" << number(from.x()) << number(from.y()) << "mousedown" << "1" << "mousemove"
-          << number(middle.x()) << number(middle.y()) << "mousemove" << number(to.x()) << number(to.y()) << "mouseup"
+    args_ << "mousemove" << number(from.x()) << number(from.y()) << "mousedown"
+          << "1"
+          << "mousemove" << number(middle.x()) << number(middle.y()) << "mousemove" << number(to.x()) << number(to.y())
+          << "mouseup"
           << "1";
     return *this;
 }
@@ -50,7 +56,9 @@ XGesture& XGesture::key(const QString& keys)
 
 XGesture& XGesture::type(const QString& text)
 {
-    args_ << "type" << "--delay" << "4" << text;
+    args_ << "type"
+          << "--delay"
+          << "4" << text;
     return *this;
 }
 

@@ -95,8 +95,7 @@ std::vector<LoginCase> login_cases()
         {"FileFarTooLarge", file("[login]\n; " + std::string(1 << 20, 'x') + "\n"), "quill", Outcome::Unusable,
          "too large"},
         // Not a settings file.
-        {"BinaryGarbage", file("\x00\x01\xff\xfe garbage\n"s), "quill", Outcome::Unusable,
-         "not a valid settings file"},
+        {"BinaryGarbage", file("\x00\x01\xff\xfe garbage\n"s), "quill", Outcome::Unusable, "not a valid settings file"},
         {"UnclosedSectionBeforeAGoodHash", file("[login\npassword_hash=" + hash_of_secret() + "\n"), "s3cret",
          Outcome::Unusable, "not a valid settings file"},
         {"KeyWithoutValue", file("[login]\npassword_hash\n"), "quill", Outcome::Unusable, "not a valid settings file"},

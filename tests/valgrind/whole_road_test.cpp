@@ -91,7 +91,8 @@ class Road : public QObject {
             QWidget* w = session_->host.control(session_->registry.handle(form), c);
             if (auto* field = qobject_cast<QLineEdit*>(w)) {
                 QTest::keyClicks(field, QStringLiteral("road 17 \u00c5\u00f8"));
-                QCOMPARE(QString::fromStdString(session_->host.text(session_->registry.handle(form), c)), field->text());
+                QCOMPARE(QString::fromStdString(session_->host.text(session_->registry.handle(form), c)),
+                         field->text());
             } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
                 QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
                 QVERIFY(box->isChecked());
@@ -159,8 +160,8 @@ private slots:
         QVERIFY(session.registry.ended());
         QCOMPARE(session.registry.loaded_count(), 0);
         QCOMPARE(opened_.size(), kFormCount);
-        qInfo("road: %zu windows opened, typed into and closed; %zu clicks reached the registry",
-              opened_.size(), session.tap.clicks.size());
+        qInfo("road: %zu windows opened, typed into and closed; %zu clicks reached the registry", opened_.size(),
+              session.tap.clicks.size());
     }
 };
 

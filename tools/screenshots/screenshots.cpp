@@ -40,7 +40,10 @@ bool fail(const QString& why)
     return false;
 }
 
-QString name_of_form(FormId f) { return QString::fromUtf8(name_of(f).data(), static_cast<qsizetype>(name_of(f).size())); }
+QString name_of_form(FormId f)
+{
+    return QString::fromUtf8(name_of(f).data(), static_cast<qsizetype>(name_of(f).size()));
+}
 
 // Waits until the window is on screen, framed by the window manager, active
 // and no longer moving (a centred window is moved once its frame is known).
