@@ -7,11 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
 
-# The format is enforced. clang-tidy takes minutes and its findings from
-# before it came are not all mended yet: until they are it only runs when
-# asked (scripts/lint).
+# Both are enforced; enforce_*=0 turns a check into a report while a new
+# rule's findings are being mended.
 enforce_format=1
-enforce_lint=0
+enforce_lint=1
 
 status=0
 if scripts/format --check >"$build/format.log"; then

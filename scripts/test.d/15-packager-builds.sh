@@ -1,55 +1,62 @@
 #!/usr/bin/env bash
-# Builds everything, every test included, as packagers build it, and fails on
-# any compiler or linker warning: in Release (the release preset, -O3, in
-# build-release) and with Debian's default flags (dpkg-buildflags, with
-# CMAKE_BUILD_TYPE=None as Debian's tooling sets it, in build-deb). Warnings
-# are not errors there (TARN_WERROR is off, as for a packager), so each log
-# shows all of them. Then the main suite runs on the Debian build, the one
-# furthest from the default build: no NDEBUG, so every assert is live, plus
-# _FORTIFY_SOURCE and the stack protector. The soak is left out there: it
-# repeats what the whole-road test does, for memory growth that these flags
-# do not change, and it is the longest test (about 150 s of about 390).
-# usage: scripts/test.d/15-packager-builds.sh [BUILD_FOLDER]   (not used)
-# TARN_RELEASE_BUILD and TARN_DEBIAN_BUILD name other folders.
+# The builds packagers make. The main build (the default preset, in build/)
+# already is Debian's: build type None with the flags of dpkg-buildflags,
+# warnings as errors, every test built and the main suite run on it. This
+# stage checks that those flags still are what dpkg-buildflags gives, then
+# builds everything again in Release (the release preset, -O3, in
+# build-release) as a packager would: warnings are not errors there, so the
+# log shows all of them, and any warning fails the stage. The main suite
+# then runs on the Release build too, the soak left out: it repeats what
+# the whole-road test does, for memory growth that -O3 does not change, and
+# it is the longest test.
+# usage: scripts/test.d/15-packager-builds.sh [BUILD_FOLDER]
+# TARN_RELEASE_BUILD names another folder for the Release build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+build=${1:-build}
 release=${TARN_RELEASE_BUILD:-build-release}
-debian=${TARN_DEBIAN_BUILD:-build-deb}
 
-# build_all FOLDER: a clean build, so that every file's warnings are seen.
-build_all() {
-  local log=$1/build.log count
-  if ! cmake --build "$1" --clean-first >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "packager builds: $1 does not build; the log is in $log" >&2
-    exit 1
-  fi
-  count=$(grep -c 'warning:' "$log" || true)
-  if [ "$count" -ne 0 ]; then
-    grep -B 12 -A 4 'warning:' "$log" | head -n 200 >&2
-    echo "packager builds: $count warnings in $1; the log is in $log" >&2
-    exit 1
-  fi
+# The flags Debian's tooling passes for CMake (debhelper): the preprocessor
+# flags go with the compiler's. The path map differs per machine and
+# changes nothing but file names in the debug information.
+debian_flags() {
+  local f out=()
+  for f in $(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS); do
+    case $f in -ffile-prefix-map=*) ;; *) out+=("$f") ;; esac
+  done
+  echo "${out[*]}"
 }
-
-cmake --preset release -B "$release" >/dev/null
-build_all "$release"
-
-# What debhelper does for CMake: the build type None, so only these flags
-# apply, with the preprocessor flags added to the compiler's. Given on the
-# command line rather than through the environment, which only a first
-# configure reads.
-flags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$debian" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON -DTARN_WERROR=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
-build_all "$debian"
-
-log=$debian/ctest.log
-if ! scripts/with-x ctest --test-dir "$debian" --output-on-failure --label-exclude soak >"$log" 2>&1; then
-  sed -n '/The following tests FAILED/,$p' "$log" >&2
-  echo "packager builds: the suite failed in $debian; the log is in $log" >&2
+cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+want_flags=$(debian_flags)
+want_ldflags=$(dpkg-buildflags --get LDFLAGS)
+if [ "$(cache "$build" CMAKE_BUILD_TYPE)" != None ] || [ "$(cache "$build" CMAKE_CXX_FLAGS)" != "$want_flags" ] ||
+  [ "$(cache "$build" CMAKE_EXE_LINKER_FLAGS)" != "$want_ldflags" ]; then
+  echo "packager builds: $build is not built with Debian's flags; the default preset of CMakePresets.json needs" >&2
+  echo "  CMAKE_BUILD_TYPE None, CMAKE_CXX_FLAGS \"$want_flags\", linker flags \"$want_ldflags\"; it has" >&2
+  echo "  $(cache "$build" CMAKE_BUILD_TYPE), \"$(cache "$build" CMAKE_CXX_FLAGS)\", \"$(cache "$build" CMAKE_EXE_LINKER_FLAGS)\"" >&2
   exit 1
 fi
-echo "packager builds: Release and Debian flags ($flags) built with no warning;" \
-  "$(grep -E '^[0-9]+% tests passed' "$log") in $debian (the soak left out)"
+
+# A clean build, so that every file's warnings are seen.
+cmake --preset release -B "$release" >/dev/null
+log=$release/build.log
+if ! cmake --build "$release" --clean-first >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "packager builds: $release does not build; the log is in $log" >&2
+  exit 1
+fi
+count=$(grep -c 'warning:' "$log" || true)
+if [ "$count" -ne 0 ]; then
+  grep -B 12 -A 4 'warning:' "$log" | head -n 200 >&2
+  echo "packager builds: $count warnings in $release; the log is in $log" >&2
+  exit 1
+fi
+
+log=$release/ctest.log
+if ! scripts/with-x ctest --test-dir "$release" --output-on-failure --label-exclude soak >"$log" 2>&1; then
+  sed -n '/The following tests FAILED/,$p' "$log" >&2
+  echo "packager builds: the suite failed in $release; the log is in $log" >&2
+  exit 1
+fi
+echo "packager builds: $build has Debian's flags ($want_flags); Release built with no warning and" \
+  "$(grep -E '^[0-9]+% tests passed' "$log") in $release (the soak left out)"

@@ -68,6 +68,27 @@ struct Road {
     FormId shows;
 };
 
+// F6 into the links, Tab forward to `link` (its place in the links'
+// focus order), Enter.
+bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
+{
+    const FormDescription& d = forms::description(form);
+    if (!x_key("F6"))
+        return false;
+    QWidget* target = s.control(form, link.toStdString());
+    for (const ControlIndex i : in_tab_order(d, is_link)) {
+        const QString name = QString::fromUtf8(d.Controls[i].Name.data(), qsizetype(d.Controls[i].Name.size()));
+        if (!QTest::qWaitFor(
+                [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
+            return false;
+        if (name == link)
+            return QApplication::focusWidget() == target && x_key("Return");
+        if (!x_key("Tab"))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
@@ -276,28 +297,6 @@ private slots:
         s.registry.show(FormId::AlertSystem);
         QVERIFY(QTest::qWaitForWindowExposed(console));
         QCOMPARE(console->focusWidget(), exit);
-    }
-
-private:
-    // F6 into the links, Tab forward to `link` (its place in the links'
-    // focus order), Enter.
-    static bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
-    {
-        const FormDescription& d = forms::description(form);
-        if (!x_key("F6"))
-            return false;
-        QWidget* target = s.control(form, link.toStdString());
-        for (const ControlIndex i : in_tab_order(d, is_link)) {
-            const QString name = QString::fromUtf8(d.Controls[i].Name.data(), qsizetype(d.Controls[i].Name.size()));
-            if (!QTest::qWaitFor(
-                    [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
-                return false;
-            if (name == link)
-                return QApplication::focusWidget() == target && x_key("Return");
-            if (!x_key("Tab"))
-                return false;
-        }
-        return false;
     }
 };
 

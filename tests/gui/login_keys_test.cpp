@@ -24,12 +24,12 @@ QString focused_name() { return QApplication::focusWidget() ? QApplication::focu
 class LoginKeys : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<GuiSession> s;
+    std::unique_ptr<GuiSession> s_;
 
     qt::FormWindow* open_login()
     {
-        s = std::make_unique<GuiSession>();
-        qt::FormWindow* w = s->open(FormId::frmLogin);
+        s_ = std::make_unique<GuiSession>();
+        qt::FormWindow* w = s_->open(FormId::frmLogin);
         if (w && !QTest::qWaitForWindowActive(w))
             return nullptr;
         // Keys go where the X server's focus is: wait until it has settled on
@@ -41,11 +41,11 @@ class LoginKeys : public QObject {
             return nullptr;
         return w;
     }
-    QLineEdit* field(std::string_view name) { return static_cast<QLineEdit*>(s->control(FormId::frmLogin, name)); }
+    QLineEdit* field(std::string_view name) { return static_cast<QLineEdit*>(s_->control(FormId::frmLogin, name)); }
 
 private slots:
     void initTestCase() { qt::install_look(); }
-    void cleanup() { s.reset(); }
+    void cleanup() { s_.reset(); }
 
     void focusStartsInTheUserNameAndTabWrapsBothWays()
     {
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(x_key("alt+p"));
         QVERIFY(x_type("quill"));
         QTRY_COMPARE(field("txtPassword")->displayText(), QString("*****"));
-        QCOMPARE(s->host.text(s->registry.handle(FormId::frmLogin), control_index(FormId::frmLogin, "txtPassword")),
+        QCOMPARE(s_->host.text(s_->registry.handle(FormId::frmLogin), control_index(FormId::frmLogin, "txtPassword")),
                  std::string("quill"));
     }
 
@@ -90,8 +90,8 @@ private slots:
         QVERIFY(x_type("quill"));
         QVERIFY(x_key("alt+u"));
         QVERIFY(x_key("Return"));
-        QTRY_VERIFY(s->registry.state(FormId::AlertSystem) == FormState::Visible);
-        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::Hidden);
+        QTRY_VERIFY(s_->registry.state(FormId::AlertSystem) == FormState::Visible);
+        QVERIFY(s_->registry.state(FormId::frmLogin) == FormState::Hidden);
     }
 
     void enterOnTheFocusedCancelAndEscapeEndTheApplication_data()
@@ -108,8 +108,8 @@ private slots:
         QVERIFY(open_login());
         for (const QString& k : keys)
             QVERIFY(x_key(k));
-        QTRY_VERIFY(s->registry.ended());
-        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::NotLoaded);
+        QTRY_VERIFY(s_->registry.ended());
+        QVERIFY(s_->registry.state(FormId::frmLogin) == FormState::NotLoaded);
     }
 
     void aWrongPasswordShowsTheBoxThenSelectsTheField_data()
@@ -138,11 +138,11 @@ private slots:
             title = box.windowTitle();
             icon = box.icon();
             buttons = box.buttons().size();
-            login_blocked = !s->window(FormId::frmLogin)->isEnabled() ||
-                            QApplication::activeModalWidget() != s->window(FormId::frmLogin);
+            login_blocked = !s_->window(FormId::frmLogin)->isEnabled() ||
+                            QApplication::activeModalWidget() != s_->window(FormId::frmLogin);
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
-            x_click(s->control(FormId::frmLogin, "cmdCancel"));
+            x_click(s_->control(FormId::frmLogin, "cmdCancel"));
             // Some managers take no input on a window in its first moment
             // (mutter): the close box is tried again until the box goes.
             const QPointer<QMessageBox> up(&box);
@@ -165,9 +165,9 @@ private slots:
         QCOMPARE(buttons, 1);
         QVERIFY(login_blocked);
         // Only the OK that Enter gave: the click on Cancel did not get through.
-        QCOMPARE(s->tap.clicks.size(), 1u);
-        QCOMPARE(s->tap.clicks[0].second, control_index(FormId::frmLogin, "cmdOK"));
-        QVERIFY(s->registry.state(FormId::frmLogin) == FormState::Visible);
+        QCOMPARE(s_->tap.clicks.size(), 1u);
+        QCOMPARE(s_->tap.clicks[0].second, control_index(FormId::frmLogin, "cmdOK"));
+        QVERIFY(s_->registry.state(FormId::frmLogin) == FormState::Visible);
         QCOMPARE(field("txtUserName")->text(), QString("ops"));
         QTRY_COMPARE(focused_name(), QString("txtPassword"));
         QCOMPARE(field("txtPassword")->selectedText(), QString("Quill"));
@@ -177,36 +177,36 @@ private slots:
 
     void focusComesBackWhereItWasAfterHideAndShow()
     {
-        s = std::make_unique<GuiSession>();
-        QVERIFY(s->open(FormId::AlertSystem));
-        qt::FormWindow* w = s->open(FormId::frmProbes);
+        s_ = std::make_unique<GuiSession>();
+        QVERIFY(s_->open(FormId::AlertSystem));
+        qt::FormWindow* w = s_->open(FormId::frmProbes);
         QVERIFY(w && QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(focused_name(), QString("Text1"));
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("Text2"));
-        s->registry.hide(FormId::frmProbes);
+        s_->registry.hide(FormId::frmProbes);
         QTRY_VERIFY(!w->isVisible());
-        s->registry.show(FormId::frmProbes);
+        s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(focused_name(), QString("Text2"));
     }
 
     void enterClicksTheFocusedButtonElseTheDefault()
     {
-        s = std::make_unique<GuiSession>();
-        QVERIFY(s->open(FormId::AlertSystem));
-        qt::FormWindow* q = s->open(FormId::frmExitQues);
+        s_ = std::make_unique<GuiSession>();
+        QVERIFY(s_->open(FormId::AlertSystem));
+        qt::FormWindow* q = s_->open(FormId::frmExitQues);
         QVERIFY(q && QTest::qWaitForWindowActive(q));
         QTRY_COMPARE(focused_name(), QString("Command1"));
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("frmExitQues"));
         QVERIFY(x_key("Escape")); // no Cancel button: nothing happens
         QVERIFY(x_key("Return")); // "No"
-        QTRY_VERIFY(s->registry.state(FormId::frmExitQues) == FormState::NotLoaded);
+        QTRY_VERIFY(s_->registry.state(FormId::frmExitQues) == FormState::NotLoaded);
         // Return's click is the only one: Escape gave none.
-        QCOMPARE(s->tap.clicks.size(), 1u);
-        QCOMPARE(s->tap.clicks[0].second, control_index(FormId::frmExitQues, "frmExitQues"));
-        QVERIFY(!s->registry.ended());
+        QCOMPARE(s_->tap.clicks.size(), 1u);
+        QCOMPARE(s_->tap.clicks[0].second, control_index(FormId::frmExitQues, "frmExitQues"));
+        QVERIFY(!s_->registry.ended());
     }
 };
 
