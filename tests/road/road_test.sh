@@ -3,18 +3,11 @@
 # operator would: log in, open the exit question from the console, confirm,
 # and the process ends with status 0. Each key goes to a window only once
 # that window has the keyboard; nothing waits on the clock.
-# Without an X display or xdotool it skips (status 77), saying why.
+# It needs an X display and xdotool: ctest runs it through
+# tests/gui/needs_x.sh, which skips it with the reason where either lacks.
 # usage: road_test.sh TARN
 set -euo pipefail
 tarn=${1:?usage: road_test.sh TARN}
-skip() {
-  echo "road: skipped: $*"
-  exit 77
-}
-command -v xdotool >/dev/null || skip "xdotool is not installed"
-[ -n "${DISPLAY:-}" ] || skip "no X display (run it inside scripts/with-x)"
-xdotool getdisplaygeometry >/dev/null 2>&1 || skip "the X display $DISPLAY cannot be reached"
-
 config=$(mktemp -d)
 pid=
 cleanup() {
