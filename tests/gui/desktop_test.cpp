@@ -111,7 +111,7 @@ private slots:
         qt::FormWindow* w = s.open(id);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window", 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(x_frame(w).has_value(), "the window manager framed the window", 20000);
 
         // Towards the middle of the screen, so no manager has a reason to
         // pull it back.

@@ -185,7 +185,10 @@ private slots:
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("Text2"));
         s_->registry.hide(FormId::frmProbes);
-        QTRY_VERIFY(!w->isVisible());
+        // Hidden as far as the window manager is concerned too: some
+        // (icewm) hand the keyboard to the next window a moment later, which
+        // would otherwise land after the show below.
+        QTRY_VERIFY(!w->isVisible() && x_active_window() != w->winId());
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(focused_name(), QString("Text2"));

@@ -60,17 +60,17 @@ private slots:
         if (d.StartUpPosition == StartUpPlacement::Manual) {
             const QPoint described = qt::px(d.ClientLeft, d.ClientTop);
             // The first window may wait on a manager that is still starting.
-            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), "the window manager framed the window",
-                                      20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(x_frame(w).has_value(), "the window manager framed the window", 20000);
             QTRY_COMPARE(w->geometry().x(), described.x());
-            const int title_bar = w->geometry().top() - w->frameGeometry().top();
+            const int title_bar = x_client_origin(w).y() - x_frame(w)->top();
             if (window_manager().keeps_title_bar_on_screen && described.y() < title_bar)
-                QTRY_COMPARE(w->frameGeometry().top(), w->screen()->geometry().top());
+                QTRY_COMPARE(x_frame(w)->top(), w->screen()->geometry().top());
             else
                 QTRY_COMPARE(w->geometry().top(), described.y());
         } else {
             const QRect screen = w->screen()->geometry();
-            QTRY_VERIFY2((w->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
+            QTRY_VERIFY2_WITH_TIMEOUT(x_frame(w).has_value(), "the window manager framed the window", 20000);
+            QTRY_VERIFY2((x_frame(w)->center() - screen.center()).manhattanLength() <= 2,
                          "a centred window's frame sits in the middle of the screen");
         }
         if (d.BorderStyle == FormBorderStyle::FixedDialog) {

@@ -40,9 +40,12 @@ inline bool x_click(QPoint global)
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
-inline bool x_click(const QWidget* w) { return x_click(w->mapToGlobal(w->rect().center())); }
 
-inline bool x_key(const QString& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
+
+// No --clearmodifiers: it reads the modifiers from the server and presses
+// them again afterwards, and the previous xdotool's Shift or Alt may not
+// have been released yet when it looks; no modifier is held in a test.
+inline bool x_key(const QString& keys) { return xdotool({"key", keys}); }
 
 inline bool x_type(const QString& text) { return xdotool({"type", "--delay", "5", text}); }
 
@@ -94,18 +97,45 @@ inline std::optional<std::array<int, 4>> x_frame_extents(const QWidget* window)
     return e;
 }
 
-// The close box in the window manager's title bar, where its theme puts it,
-// found from the X server's own idea of the window (the toolkit's can lag
-// behind the manager's, or be told wrong).
-inline bool x_click_close_box(const QWidget* window)
+// The window's frame as the X server holds it: the client area's place and
+// the extents the manager announces. The toolkit's frameGeometry() can lag
+// behind the manager, or miss the extents altogether when they are set
+// between its reads. Nothing before the manager has framed the window.
+inline std::optional<QRect> x_frame(const QWidget* window)
 {
     const std::optional<std::array<int, 4>> extents = x_frame_extents(window);
-    if (!extents)
-        return false;
+    if (!extents || *extents == std::array<int, 4>{})
+        return std::nullopt;
     const auto [left, right, top, bottom] = *extents;
-    const QPoint client = x_client_origin(window);
-    const int frame_right = client.x() + window->width() + right;
-    return x_click(QPoint(frame_right - window_manager().close_box_from_right, client.y() - top / 2));
+    const QRect client(x_client_origin(window), window->size());
+    return client.adjusted(-left, -top, right, bottom);
+}
+
+// The middle of the title bar's height, for a frame and its window.
+inline int title_bar_middle(const QRect& frame, const QWidget* window)
+{
+    return frame.top() + (x_client_origin(window).y() - frame.top()) / 2;
+}
+
+// The close box in the window manager's title bar, where its theme puts it.
+inline bool x_click_close_box(const QWidget* window)
+{
+    const std::optional<QRect> frame = x_frame(window);
+    if (!frame)
+        return false;
+    const int right_edge = frame->x() + frame->width();
+    return x_click(QPoint(right_edge - window_manager().close_box_from_right, title_bar_middle(*frame, window)));
+}
+
+// A click in the middle of a control, once the toolkit knows where the
+// manager has put its window: a manager that has just moved the window (to
+// keep its title bar on the screen) would otherwise get the click at the
+// old place.
+inline bool x_click(const QWidget* w)
+{
+    const QWidget* window = w->window();
+    (void)QTest::qWaitFor([window] { return x_client_origin(window) == window->geometry().topLeft(); }, 5000);
+    return x_click(w->mapToGlobal(w->rect().center()));
 }
 
 // The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for
@@ -123,9 +153,10 @@ inline bool x_drag_by_title_bar(const QWidget* window, QPoint by)
 {
     // A quarter in from the left: clear of the icon at the left end and of
     // the buttons, which on a narrow window reach past the middle (kwin).
-    const QRect frame = window->frameGeometry();
-    const QPoint grab(frame.left() + std::max(40, frame.width() / 4),
-                      frame.top() + (window->geometry().top() - frame.top()) / 2);
+    const std::optional<QRect> frame = x_frame(window);
+    if (!frame)
+        return false;
+    const QPoint grab(frame->left() + std::max(40, frame->width() / 4), title_bar_middle(*frame, window));
     if (!xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}))
         return false;
     QStringList args{"mousedown", "1"};
