@@ -40,8 +40,6 @@ inline bool x_click(QPoint global)
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
-
-
 // No --clearmodifiers: it reads the modifiers from the server and presses
 // them again afterwards, and the previous xdotool's Shift or Alt may not
 // have been released yet when it looks; no modifier is held in a test.
