@@ -256,9 +256,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(console));
         QWidget* label = s.control(FormId::AlertSystem, link.toStdString());
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-        // Anywhere in the box, not only on the text.
-        QVERIFY(x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))));
-        QTRY_VERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
+        // Anywhere in the box, not only on the text. Some managers drop the
+        // first click on a window that has just appeared: again until one
+        // arrives.
+        QVERIFY(placed(console));
+        const auto clicked = [&] { return !s.tap.clicks.empty(); };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))) &&
+                       QTest::qWaitFor(clicked, 1000);
+            },
+            15000));
+        QCOMPARE(s.tap.clicks.size(), 1u);
+        QVERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
         QTRY_VERIFY(s.window(static_cast<FormId>(opens))->isActiveWindow());
     }
 };

@@ -125,14 +125,18 @@ inline bool x_click_close_box(const QWidget* window)
     return x_click(QPoint(right_edge - window_manager().close_box_from_right, title_bar_middle(*frame, window)));
 }
 
-// A click in the middle of a control, once the toolkit knows where the
-// manager has put its window: a manager that has just moved the window (to
+// Whether the toolkit knows where the manager has put the window, waiting a
+// moment for it; a click in the middle of a control comes only then: a manager that has just moved the window (to
 // keep its title bar on the screen) would otherwise get the click at the
 // old place.
+inline bool placed(const QWidget* window)
+{
+    return QTest::qWaitFor([window] { return x_client_origin(window) == window->geometry().topLeft(); }, 5000);
+}
+
 inline bool x_click(const QWidget* w)
 {
-    const QWidget* window = w->window();
-    (void)QTest::qWaitFor([window] { return x_client_origin(window) == window->geometry().topLeft(); }, 5000);
+    (void)placed(w->window());
     return x_click(w->mapToGlobal(w->rect().center()));
 }
 
