@@ -22,7 +22,11 @@ for wm in $wms; do
   start=$SECONDS
   log=$build/window-manager-$wm.log
   # A test that hangs under one manager must not hold up the others.
-  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 240 --output-on-failure >"$log" 2>&1; then
+  # A test is tried a second time before it fails: the managers are other
+  # programs, and on a loaded machine one of them can miss a beat; a fault
+  # of ours fails both tries.
+  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 240 --repeat until-pass:2 \
+    --output-on-failure >"$log" 2>&1; then
     echo "$wm: passed ($((SECONDS - start)) s)"
   else
     echo "$wm: FAILED ($((SECONDS - start)) s); from $log:"

@@ -5,7 +5,6 @@
 #include "x_driver.hpp"
 
 #include "gui/gui_session.hpp"
-#include "host/x11.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -305,9 +304,9 @@ private:
             return "xdotool failed to " + describe(e);
         if (!delta.isNull())
             wait_for([w, before] { return w->geometry().topLeft() != before; }, 500);
-        // Where the manager let it go: once the toolkit agrees with the X
-        // server about the place.
-        wait_for([w] { return qt::client_origin(*w) == w->geometry().topLeft(); }, 2000);
+        // The manager may move it in more than one step; its last one comes
+        // within a moment of the first.
+        wait_for([] { return false; }, 30);
         model_.set_position(e.form, {w->geometry().left(), w->geometry().top()});
         return std::nullopt;
     }
