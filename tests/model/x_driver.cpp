@@ -1,5 +1,7 @@
 #include "x_driver.hpp"
 
+#include "host/x11.hpp"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
@@ -75,17 +77,7 @@ bool XGesture::send()
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-WId x_input_focus()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return 0;
-    xcb_connection_t* c = x11->connection();
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const WId focus = reply ? reply->focus : 0;
-    std::free(reply);
-    return focus;
-}
+WId x_input_focus() { return qt::x_input_focus().value_or(0); }
 
 void drop_x_input_focus()
 {
