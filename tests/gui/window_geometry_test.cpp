@@ -183,18 +183,25 @@ private slots:
         qt::FormWindow* console = s.open(FormId::AlertSystem);
         qt::FormWindow* w = s.open(FormId::frmDeamon);
         QVERIFY(console && w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        // Some managers take no input on a window in the first moment after
-        // it appeared (mutter): try again until one close arrives.
+        // Once the manager itself names the window active, a close goes to
+        // it. Some managers still take no input in the first moment after a
+        // window appeared (mutter), so a close is tried again, but only after
+        // a wait long enough that a slow first one is not doubled on a
+        // loaded machine.
+        const auto active = [](QWidget* window) {
+            return QTest::qWaitForWindowActive(window) &&
+                   QTest::qWaitFor([window] { return x_active_window() == window->winId(); }, 5000);
+        };
         const auto closed = [&](std::size_t n) { return [&s, n] { return s.tap.closes.size() >= n; }; };
-        QVERIFY(QTest::qWaitFor([&] { return close(w) && QTest::qWaitFor(closed(1), 1000); }, 20000));
+        QVERIFY(active(w));
+        QVERIFY(QTest::qWaitFor([&] { return close(w) && QTest::qWaitFor(closed(1), 5000); }, 20000));
         QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
         // A second close, of the console, shows that the first gave no
         // further request meanwhile.
-        QVERIFY(QTest::qWaitForWindowActive(console));
-        QVERIFY(QTest::qWaitFor([&] { return close(console) && QTest::qWaitFor(closed(2), 1000); }, 20000));
+        QVERIFY(active(console));
+        QVERIFY(QTest::qWaitFor([&] { return close(console) && QTest::qWaitFor(closed(2), 5000); }, 20000));
         QCOMPARE(s.tap.closes.size(), 2u);
         QCOMPARE(s.tap.closes[1], FormId::AlertSystem);
     }
