@@ -5,10 +5,9 @@
 # stage checks that those flags still are what dpkg-buildflags gives, then
 # builds everything again in Release (the release preset, -O3, in
 # build-release) as a packager would: warnings are not errors there, so the
-# log shows all of them, and any warning fails the stage. The main suite
-# then runs on the Release build too, the soak left out: it repeats what
-# the whole-road test does, for memory growth that -O3 does not change, and
-# it is the longest test.
+# log shows all of them, and any warning fails the stage. The release-suite
+# stage then runs the tests on that build.
+# lane: processor
 # usage: scripts/test.d/15-packager-builds.sh [BUILD_FOLDER]
 # TARN_RELEASE_BUILD names another folder for the Release build.
 set -euo pipefail
@@ -52,11 +51,4 @@ if [ "$count" -ne 0 ]; then
   exit 1
 fi
 
-log=$release/ctest.log
-if ! scripts/with-x ctest --test-dir "$release" --output-on-failure --label-exclude soak >"$log" 2>&1; then
-  sed -n '/The following tests FAILED/,$p' "$log" >&2
-  echo "packager builds: the suite failed in $release; the log is in $log" >&2
-  exit 1
-fi
-echo "packager builds: $build has Debian's flags ($want_flags); Release built with no warning and" \
-  "$(grep -E '^[0-9]+% tests passed' "$log") in $release (the soak left out)"
+echo "packager builds: $build has Debian's flags ($want_flags); Release built in $release with no warning"

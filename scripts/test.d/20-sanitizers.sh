@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything again with AddressSanitizer (with LeakSanitizer) and
-# UndefinedBehaviorSanitizer in build-asan and runs the whole test suite
-# there, the Qt host's tests included, on a private X server. Any report
-# fails the test it comes from; suppressions for third-party libraries only
-# are in tests/sanitizers/.
+# Runs the whole test suite in build-asan, the build of the sanitizer-build
+# stage (built here if that stage did not run), under AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer, the Qt host's tests
+# included, on a private X server. Any report fails the test it comes from;
+# suppressions for third-party libraries only are in tests/sanitizers/.
+# after: sanitizer-build
 # usage: scripts/test.d/20-sanitizers.sh [BUILD_FOLDER]   (the folder is not used)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-asan
 here=$(pwd)
 
-# The asan preset: -O1 keeps the run fast enough and the reports exact; line
-# tables are all the reports need, and they build far quicker than full
-# debug information. Warnings are errors there too.
-cmake --preset asan >/dev/null
-cmake --build "$build" -j "$(nproc)"
+mkdir -p "$build"
+bash scripts/test.d/18-sanitizer-build.sh >"$build/build-again.log" 2>&1 || {
+  tail -n 40 "$build/build-again.log" >&2
+  exit 1
+}
 
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0

@@ -4,6 +4,7 @@
 # the seed corpus in tests/fuzz/corpus. Any crash, sanitizer report, broken
 # invariant, leak or slow input fails the stage; the input that caused it is
 # kept in build-fuzz/findings/.
+# lane: processor
 # usage: scripts/test.d/30-fuzz.sh [BUILD_FOLDER]   (the folder is not used)
 # TARN_FUZZ_SECONDS sets the fuzzing time (default 60).
 set -euo pipefail

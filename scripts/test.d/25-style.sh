@@ -2,7 +2,8 @@
 # Checks the house format (clang-format 14, .clang-format) of every C++ file
 # and runs clang-tidy 14 (.clang-tidy) over every source file of the build:
 # scripts/format --check and scripts/lint. scripts/format mends the format.
-# usage: scripts/test.d/10-style.sh BUILD_FOLDER
+# lane: processor
+# usage: scripts/test.d/25-style.sh BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
