@@ -8,25 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: $0 BUILD_FOLDER}
 
-# Both are enforced; enforce_*=0 turns a check into a report while a new
-# rule's findings are being mended.
-enforce_format=1
-enforce_lint=1
-
 status=0
 if scripts/format --check >"$build/format.log"; then
   tail -n 1 "$build/format.log"
-elif [ "$enforce_format" -eq 1 ]; then
+else
   cat "$build/format.log" >&2
   echo "style: run scripts/format" >&2
   status=1
-else
-  echo "$(tail -n 1 "$build/format.log") (not enforced yet)"
 fi
-
-if [ "$enforce_lint" -eq 1 ]; then
-  scripts/lint "$build" || status=1
-else
-  echo "lint: not enforced yet (scripts/lint $build runs it)"
-fi
+scripts/lint "$build" || status=1
 exit "$status"

@@ -27,14 +27,6 @@ QString form_name(FormId f)
 // it as a normal, managed one.
 bool withdrawn(const QWidget* w) { return !x_property(w, "WM_STATE").contains(QLatin1String("Normal")); }
 
-// A window and its keyboard: the toolkit's active window, the one the
-// window manager calls active, and the focus inside it.
-bool has_the_keyboard(const QWidget* w)
-{
-    return w && w->isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == w &&
-           x_active_window() == w->winId();
-}
-
 QString who_has_the_keyboard()
 {
     const QWidget* active = QApplication::activeWindow();
@@ -120,10 +112,11 @@ private slots:
         const QPoint by(w->geometry().center().x() < middle.x() ? 24 : -24,
                         w->geometry().center().y() < middle.y() ? 16 : -16);
         // Some managers let a window be dragged only a moment after it
-        // appeared: drag until one drag takes. It ends where the manager
-        // lets it go (some snap or resist), wherever it settles.
+        // appeared: drag until one drag takes; a second drag does no harm.
+        // It ends where the manager lets it go (some snap or resist),
+        // wherever it settles.
         const auto moved = [&] { return x_client_origin(w) != start; };
-        QVERIFY(QTest::qWaitFor([&] { return x_drag_by_title_bar(w, by) && QTest::qWaitFor(moved, 500); }, 20000));
+        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, 500));
         QPoint left;
         QTRY_VERIFY([&] {
             const QPoint now = x_client_origin(w);
@@ -203,11 +196,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(clicked));
         QTRY_VERIFY2(has_the_keyboard(clicked), qPrintable(who_has_the_keyboard()));
 
-        // Some managers drop the first click on a window that has just
-        // appeared (kwin, mutter): click again until one arrives.
         const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
-        QVERIFY(QTest::qWaitFor(
-            [&] { return x_click(s.control(road.form, road.control)) && QTest::qWaitFor(clicked_once, 1000); }, 15000));
+        QVERIFY(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);

@@ -143,17 +143,10 @@ private slots:
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
             x_click(s_->control(FormId::frmLogin, "cmdCancel"));
-            // Some managers take no input on a window in its first moment
-            // (mutter): the close box is tried again until the box goes.
             const QPointer<QMessageBox> up(&box);
-            (void)QTest::qWaitFor(
-                [&] {
-                    if (!up)
-                        return true;
-                    (void)(close_box ? x_click_close_box(up) : x_key(dismiss));
-                    return QTest::qWaitFor([&] { return !up || !up->isVisible(); }, 1000);
-                },
-                15000);
+            const auto dismissed = [&] { return !up || !up->isVisible(); };
+            (void)again_until_seen([&] { return dismissed() || (close_box ? x_click_close_box(up) : x_key(dismiss)); },
+                                   dismissed);
         });
         QVERIFY(x_key("Return"));
         QTRY_VERIFY(watch.seen());

@@ -184,24 +184,17 @@ private slots:
         qt::FormWindow* w = s.open(FormId::frmDeamon);
         QVERIFY(console && w);
         // Once the manager itself names the window active, a close goes to
-        // it. Some managers still take no input in the first moment after a
-        // window appeared (mutter), so a close is tried again, but only after
-        // a wait long enough that a slow first one is not doubled on a
-        // loaded machine.
-        const auto active = [](QWidget* window) {
-            return QTest::qWaitForWindowActive(window) &&
-                   QTest::qWaitFor([window] { return x_active_window() == window->winId(); }, 5000);
-        };
+        // it.
         const auto closed = [&](std::size_t n) { return [&s, n] { return s.tap.closes.size() >= n; }; };
-        QVERIFY(active(w));
-        QVERIFY(QTest::qWaitFor([&] { return close(w) && QTest::qWaitFor(closed(1), 5000); }, 20000));
+        QTRY_VERIFY(has_the_keyboard(w));
+        QVERIFY(again_until_seen([&] { return close(w); }, closed(1)));
         QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
         // A second close, of the console, shows that the first gave no
         // further request meanwhile.
-        QVERIFY(active(console));
-        QVERIFY(QTest::qWaitFor([&] { return close(console) && QTest::qWaitFor(closed(2), 5000); }, 20000));
+        QTRY_VERIFY(has_the_keyboard(console));
+        QVERIFY(again_until_seen([&] { return close(console); }, closed(2)));
         QCOMPARE(s.tap.closes.size(), 2u);
         QCOMPARE(s.tap.closes[1], FormId::AlertSystem);
     }
@@ -263,17 +256,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(console));
         QWidget* label = s.control(FormId::AlertSystem, link.toStdString());
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-        // Anywhere in the box, not only on the text. Some managers drop the
-        // first click on a window that has just appeared: again until one
-        // arrives.
+        // Anywhere in the box, not only on the text.
         QVERIFY(placed(console));
         const auto clicked = [&] { return !s.tap.clicks.empty(); };
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))) &&
-                       QTest::qWaitFor(clicked, 1000);
-            },
-            15000));
+        QVERIFY(again_until_seen(
+            [&] { return x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))); }, clicked));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
         QTRY_VERIFY(s.window(static_cast<FormId>(opens))->isActiveWindow());

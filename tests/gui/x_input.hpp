@@ -5,6 +5,7 @@
 
 #include "window_manager.hpp"
 
+#include <QApplication>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -126,9 +127,9 @@ inline bool x_click_close_box(const QWidget* window)
 }
 
 // Whether the toolkit knows where the manager has put the window, waiting a
-// moment for it; a click in the middle of a control comes only then: a manager that has just moved the window (to
-// keep its title bar on the screen) would otherwise get the click at the
-// old place.
+// moment for it. A click on a control waits for this: a manager that has
+// just moved the window (to keep its title bar on the screen) would
+// otherwise get the click at the old place.
 inline bool placed(const QWidget* window)
 {
     return QTest::qWaitFor([window] { return x_client_origin(window) == window->geometry().topLeft(); }, 5000);
@@ -147,6 +148,24 @@ inline WId x_active_window()
     const QString line = x_tool_output(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"});
     const qsizetype at = line.indexOf(QLatin1String("# "));
     return at < 0 ? 0 : line.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(nullptr, 16);
+}
+
+// A window and its keyboard: the toolkit's active window, the one the
+// window manager calls active, and the focus inside it.
+inline bool has_the_keyboard(const QWidget* w)
+{
+    return w && w->isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == w &&
+           x_active_window() == w->winId();
+}
+
+// Makes `input` until `seen` holds, for up to 20 s. Some managers drop the
+// first input to a window that has just appeared (mutter, kwin), so it is
+// made again, but only after `patience` without a sign of it: long enough
+// that a first input handled late on a loaded machine is not doubled.
+template <class Input, class Seen>
+bool again_until_seen(Input input, Seen seen, int patience_ms = 5000)
+{
+    return QTest::qWaitFor([&] { return input() && QTest::qWaitFor(seen, patience_ms); }, 20000);
 }
 
 // Drags the window by its title bar, in small steps as a hand would, so

@@ -94,14 +94,19 @@ WId wm_active_window()
     if (!x11)
         return 0;
     xcb_connection_t* c = x11->connection();
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
+    // Asked for while waiting on the keyboard, so the atom is looked up once.
+    static const xcb_atom_t active_atom = [c] {
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t found = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(atom);
+        return found;
+    }();
+    if (active_atom == XCB_ATOM_NONE)
         return 0;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    std::free(atom);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, active_atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
     WId active = 0;
     if (reply && xcb_get_property_value_length(reply) >= 4)
         active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
