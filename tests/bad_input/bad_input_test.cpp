@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -61,7 +62,8 @@ struct Session {
     }
     std::string text(const Field& f) { return host.text(registry.handle(f.form), index(f)); }
 
-    // Shows the form, active, with the focus in the field.
+    // Shows the form, active, with the focus in the field and the X
+    // server's keyboard on the window, where keys go.
     QLineEdit* open(const Field& f)
     {
         registry.show(f.form);
@@ -70,7 +72,10 @@ struct Session {
             return nullptr;
         QLineEdit* line = field(f);
         host.set_focus(registry.handle(f.form), index(f));
-        return QTest::qWaitFor([&] { return QApplication::focusWidget() == line; }) ? line : nullptr;
+        return QTest::qWaitFor(
+                   [&] { return QApplication::focusWidget() == line && x_input_focus() == window->winId(); })
+                   ? line
+                   : nullptr;
     }
 };
 
@@ -83,6 +88,32 @@ void clipboard_bytes(const QByteArray& bytes)
 }
 
 void clipboard_text(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+// Counts the paste keys that reach a field. A paste is done while its key
+// is delivered, so once a count is seen, that many pastes have happened,
+// however little they changed.
+struct PasteKeys : QObject {
+    const QWidget* field;
+    int seen = 0;
+    explicit PasteKeys(const QWidget* f) : field(f) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* to, QEvent* e) override
+    {
+        if (to == field && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste))
+            ++seen;
+        return false;
+    }
+};
+
+// Pastes into the field `times` times through X: a key that never arrived
+// is pressed again (again_until_seen), and no paste is doubled.
+bool paste(const QWidget* field, int times)
+{
+    PasteKeys pastes(field);
+    for (int n = 1; n <= times; ++n)
+        if (!again_until_seen([] { return x_key("ctrl+v"); }, [&] { return pastes.seen >= n; }))
+            return false;
+    return pastes.seen == times;
+}
 
 QString repeated(const QString& unit, int times)
 {
@@ -218,8 +249,7 @@ private slots:
             clipboard_text(text);
         else
             clipboard_bytes(bytes);
-        QVERIFY(x_key("ctrl+v"));
-        QVERIFY(x_key("ctrl+v")); // a second paste appends, up to the length limit
+        QVERIFY(paste(line, 2)); // a second paste appends, up to the length limit
 
         QVERIFY(line->text().size() <= line->maxLength());
         if (expected != "*" && !text.isEmpty()) {
@@ -269,8 +299,8 @@ private slots:
         QLineEdit* line = s.open(f);
         QVERIFY(line);
         clipboard_text(password);
-        QVERIFY(x_key("ctrl+v"));
-        QTRY_VERIFY(!line->text().isEmpty());
+        QVERIFY(paste(line, 1));
+        QVERIFY(!line->text().isEmpty());
         const QString answer = submit_login(s);
         if (accepted) {
             QCOMPARE(answer, QStringLiteral("(accepted)"));

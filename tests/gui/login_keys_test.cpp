@@ -34,10 +34,8 @@ class LoginKeys : public QObject {
             return nullptr;
         // Keys go where the X server's focus is: wait until it has settled on
         // the window and the first field, also on a loaded machine.
-        const auto x_focus_here = [w] {
-            return x_tool_output(QStringLiteral("xdotool"), {"getwindowfocus"}).toULongLong() == w->winId();
-        };
-        if (!QTest::qWaitFor([&] { return x_focus_here() && focused_name() == QLatin1String("txtUserName"); }))
+        if (!QTest::qWaitFor(
+                [&] { return x_input_focus() == w->winId() && focused_name() == QLatin1String("txtUserName"); }))
             return nullptr;
         return w;
     }

@@ -67,6 +67,10 @@ inline QString x_tool_output(const QString& tool, const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// The X window that has the keyboard as the X server holds it: where keys
+// go, whatever the toolkit believes.
+inline WId x_input_focus() { return x_tool_output(QStringLiteral("xdotool"), {"getwindowfocus"}).toULongLong(); }
+
 // Where the X server has the window's client area, in screen coordinates:
 // the truth, whatever the toolkit believes.
 inline QPoint x_client_origin(const QWidget* window)
