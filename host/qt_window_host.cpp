@@ -3,6 +3,7 @@
 #include "accessibility.hpp"
 #include "controls.hpp"
 #include "form_window.hpp"
+#include "keyboard_handoff.hpp"
 #include "look.hpp"
 #include "text.hpp"
 #include "x11.hpp"
@@ -73,9 +74,30 @@ std::string utf8_of(const QString& text)
     return out;
 }
 
+// The toolkit's message box, which gives the keyboard back to its parent
+// itself as it closes, whichever way it is dismissed (its button, Enter,
+// Escape, the close box): every one of them ends in a hide.
+class MessageBox final : public QMessageBox {
+public:
+    MessageBox(QString text, QString title, QWidget* parent, KeyboardHandOff& keyboard)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent), keyboard_(keyboard)
+    {
+    }
+    void setVisible(bool visible) override
+    {
+        if (!visible && isVisible())
+            keyboard_.box_closing(parentWidget());
+        QMessageBox::setVisible(visible);
+    }
+
+private:
+    KeyboardHandOff& keyboard_;
+};
+
 } // namespace
 
-QtWindowHost::QtWindowHost() : mask_styles_(std::make_unique<MaskStyles>())
+QtWindowHost::QtWindowHost()
+    : mask_styles_(std::make_unique<MaskStyles>()), keyboard_(std::make_unique<KeyboardHandOff>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // The style caches its drawings under keys that are new for every window
@@ -109,11 +131,19 @@ QWidget* QtWindowHost::control(WindowHandle window, ControlIndex control) const
 
 WindowHandle QtWindowHost::realise(FormId form, const FormDescription& description)
 {
+    const auto handle = static_cast<WindowHandle>(next_handle_++);
     FormWindow::Events events{
         .clicked =
-            [this, form](ControlIndex i) {
-                if (sink_)
-                    sink_->clicked(form, i);
+            [this, form, handle](ControlIndex i) {
+                // The reaction may unload this window, and with it this
+                // closure: nothing captured is used after it.
+                QtWindowHost* const host = this;
+                if (!host->sink_)
+                    return;
+                const QPointer<QWidget> outer = host->reacting_;
+                host->reacting_ = host->window(handle);
+                host->sink_->clicked(form, i);
+                host->reacting_ = outer;
             },
         .close_requested =
             [this, form] {
@@ -124,7 +154,6 @@ WindowHandle QtWindowHost::realise(FormId form, const FormDescription& descripti
     auto* w = new FormWindow(description, std::move(events), *mask_styles_);
     if (!description.ShowInTaskbar)
         keep_off_taskbar(*w);
-    const auto handle = static_cast<WindowHandle>(next_handle_++);
     windows_.emplace(handle, w);
     return handle;
 }
@@ -168,8 +197,7 @@ void QtWindowHost::raise_and_activate(WindowHandle handle)
         return;
     if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->raise();
-    w->activateWindow();
+    keyboard_->activate(*w);
 }
 
 void QtWindowHost::destroy(WindowHandle handle)
@@ -232,7 +260,8 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
 void QtWindowHost::message_box(std::string_view text, std::string_view title)
 {
     {
-        QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), QMessageBox::Ok, QApplication::activeWindow());
+        QWidget* parent = reacting_ && reacting_->isVisible() ? reacting_.data() : QApplication::activeWindow();
+        MessageBox box(qs(text), qs(title), parent, *keyboard_);
         box.setWindowModality(Qt::ApplicationModal);
         box.setEscapeButton(QMessageBox::Ok);
         box.exec();

@@ -2,6 +2,8 @@
 
 #include "runtime/window_host.hpp"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
 
@@ -10,6 +12,7 @@ class QWidget;
 namespace tarn::qt {
 
 class FormWindow;
+class KeyboardHandOff;
 class MaskStyles;
 
 // The window host on Qt Widgets: the only code that touches widgets. Needs a
@@ -43,6 +46,10 @@ private:
     HostEvents* sink_ = nullptr;
     std::map<WindowHandle, FormWindow*> windows_;
     std::unique_ptr<MaskStyles> mask_styles_;
+    std::unique_ptr<KeyboardHandOff> keyboard_;
+    // The window whose click is being handled: a message box of its
+    // reaction belongs to it.
+    QPointer<QWidget> reacting_;
     std::uint32_t next_handle_ = 1;
     bool loop_running_ = false;
 };

@@ -30,10 +30,10 @@ xcb_connection_t* x_connection()
 // The atoms this file uses, in the order of their names below.
 struct Atoms {
     xcb_connection_t* connection = nullptr;
-    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents;
+    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols;
 };
-constexpr const char* kAtomNames[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
-                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS"};
+constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
+                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -48,7 +48,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5]};
     }
     return known;
 }
@@ -145,6 +145,95 @@ void announce_input_focus(QWidget& window)
     event.mode = XCB_NOTIFY_MODE_NORMAL;
     xcb_send_event(c, 0, event.event, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+bool is_viewable(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return false;
+    XReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window.winId())), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void set_input_focus(QWidget& window, std::uint32_t time)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window.winId()), time);
+    xcb_flush(c);
+}
+
+namespace {
+
+// The toolkit takes the pointer through the X input extension, whose
+// events all carry the extension's number; asked for once per connection.
+std::uint8_t xinput_opcode(xcb_connection_t* c)
+{
+    static xcb_connection_t* asked = nullptr;
+    static std::uint8_t opcode = 0;
+    if (asked != c) {
+        static const char name[] = "XInputExtension";
+        XReply<xcb_query_extension_reply_t> reply(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+        opcode = reply && reply->present ? reply->major_opcode : 0;
+        asked = c;
+    }
+    return opcode;
+}
+
+// The head every device event of the X input extension (version 2) shares.
+struct XiDeviceEventHead {
+    std::uint8_t response_type, extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t event_type, device;
+    std::uint32_t time;
+};
+constexpr std::uint16_t kXiKeyPress = 2, kXiButtonRelease = 5;
+
+} // namespace
+
+std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
+{
+    if (event_type != "xcb_generic_event_t" || !message)
+        return std::nullopt;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        // These four share their layout up to the time.
+        return XEventNote{.kind = XEventNote::Kind::Input,
+                          .time = reinterpret_cast<const xcb_key_press_event_t*>(e)->time};
+    case XCB_MAP_NOTIFY:
+        return XEventNote{.kind = XEventNote::Kind::Shown,
+                          .window = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window};
+    case XCB_EXPOSE:
+        return XEventNote{.kind = XEventNote::Kind::Shown,
+                          .window = reinterpret_cast<const xcb_expose_event_t*>(e)->window};
+    case XCB_CLIENT_MESSAGE: {
+        // The manager's close request and focus offer carry the time of the
+        // operator's input that caused them (a click on the frame, a key).
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        xcb_connection_t* c = x_connection();
+        if (c && m->format == 32 && m->type == atoms(c).protocols && m->data.data32[1] != XCB_CURRENT_TIME)
+            return XEventNote{.kind = XEventNote::Kind::Input, .time = m->data.data32[1]};
+        return std::nullopt;
+    }
+    case XCB_GE_GENERIC: {
+        const auto* xi = reinterpret_cast<const XiDeviceEventHead*>(e);
+        xcb_connection_t* c = x_connection();
+        if (c && xi->extension == xinput_opcode(c) && xi->event_type >= kXiKeyPress &&
+            xi->event_type <= kXiButtonRelease)
+            return XEventNote{.kind = XEventNote::Kind::Input, .time = xi->time};
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
 }
 
 void place_unmapped_window(QWidget& window, QPoint client)

@@ -4,7 +4,10 @@
 #include <QPoint>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
+
+class QByteArray;
 
 class QWidget;
 
@@ -38,6 +41,27 @@ std::optional<unsigned long> x_input_focus();
 // the X server would on a focus change. For when the server's focus is
 // already on the window but the toolkit missed the moment it got there.
 void announce_input_focus(QWidget& window);
+
+// Whether the window is mapped and all its ancestors too, so that it can be
+// given the keyboard; false off X11.
+bool is_viewable(QWidget& window);
+
+// Gives `window` the keyboard as of `time`, the X time of the input that
+// asked for it. ICCCM lets a client that holds the keyboard pass it among
+// its own windows this way; the server ignores the request if the keyboard
+// moved later than `time`. Does nothing off X11.
+void set_input_focus(QWidget& window, std::uint32_t time);
+
+// What the host's keyboard rules need to know of one event of the toolkit's
+// X connection: an operator's key or button, with its X time, or a window
+// the server has just mapped or exposed.
+struct XEventNote {
+    enum class Kind { Input, Shown } kind;
+    unsigned long window = 0; // for Shown
+    std::uint32_t time = 0;   // for Input
+};
+// Reads an event handed to a native event filter; nothing for any other.
+std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);
 
 // Whether an X server can be reached at $DISPLAY (or at `display` when not
 // null), tried before the toolkit starts so a missing display gives a clear

@@ -2,7 +2,7 @@
 # ones. Sourced by the other scripts; scripts/deps.d/*.sh add the packages of
 # further test stages to TEST_PACKAGES.
 
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev libgtest-dev libbenchmark-dev libxcb1-dev fonts-liberation"
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev libgtest-dev libbenchmark-dev libxcb1-dev libxcb-xtest0-dev fonts-liberation"
 TEST_PACKAGES="xvfb xauth openbox xdotool x11-utils"
 for extra in "$(dirname "${BASH_SOURCE[0]}")"/deps.d/*.sh; do
   [ -e "$extra" ] && . "$extra"

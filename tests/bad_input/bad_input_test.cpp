@@ -104,13 +104,13 @@ struct PasteKeys : QObject {
     }
 };
 
-// Pastes into the field `times` times through X: a key that never arrived
-// is pressed again (again_until_seen), and no paste is doubled.
+// Pastes into the field `times` times through X; every paste key must
+// arrive, once.
 bool paste(const QWidget* field, int times)
 {
     PasteKeys pastes(field);
     for (int n = 1; n <= times; ++n)
-        if (!again_until_seen([] { return x_key("ctrl+v"); }, [&] { return pastes.seen >= n; }))
+        if (!x_key("ctrl+v") || !QTest::qWaitFor([&] { return pastes.seen >= n; }))
             return false;
     return pastes.seen == times;
 }
@@ -130,24 +130,23 @@ QString submit_login(Session& s)
 {
     QString shown;
     QTimer answer;
-    QElapsedTimer since_press;
+    bool pressed = false;
     answer.setInterval(20);
-    // Return goes to the box only once it has the focus; a key that arrives
-    // earlier is lost, so it is pressed again, but never twice in quick
-    // succession, as a second Return would reach the login behind the box.
+    // Return goes to the box once the X server has the keyboard on it, and
+    // once only: a second Return would reach the login behind the box.
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         shown = box->text();
-        if (QApplication::activeWindow() == box && (!since_press.isValid() || since_press.elapsed() > 1000)) {
-            since_press.start();
+        if (!pressed && QApplication::activeWindow() == box && x_input_focus() == box->winId()) {
+            pressed = true;
             x_key("Return");
         }
     });
     answer.start();
     if (!x_key("Return"))
-        return "(xdotool failed)";
+        return "(the key could not be made)";
     const bool answered = QTest::qWaitFor([&] {
         return (!shown.isEmpty() && !QApplication::activeModalWidget()) ||
                s.registry.state(FormId::AlertSystem) == FormState::Visible;

@@ -8,7 +8,6 @@
 #include "x_input.hpp"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -38,19 +37,6 @@ QString who_has_the_keyboard()
         .arg(wm_active, 0, 16)
         .arg(wm_name);
 }
-
-// The window that the first key pressed while it lives reaches.
-struct KeyWitness : QObject {
-    QPointer<QWidget> window;
-    KeyWitness() { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* to, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && !window)
-            if (auto* w = qobject_cast<QWidget*>(to))
-                window = w->window();
-        return false;
-    }
-};
 
 // One operator action: a click on a control of a form.
 struct Road {
@@ -116,7 +102,7 @@ private slots:
         // It ends where the manager lets it go (some snap or resist),
         // wherever it settles.
         const auto moved = [&] { return x_client_origin(w) != start; };
-        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, 500));
+        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow, 500));
         QPoint left;
         QTRY_VERIFY([&] {
             const QPoint now = x_client_origin(w);
@@ -197,7 +183,8 @@ private slots:
         QTRY_VERIFY2(has_the_keyboard(clicked), qPrintable(who_has_the_keyboard()));
 
         const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
-        QVERIFY(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once));
+        QVERIFY(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once,
+                                 DroppedInput::FirstClickOnANewWindow));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);

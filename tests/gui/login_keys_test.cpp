@@ -143,8 +143,11 @@ private slots:
             x_click(s_->control(FormId::frmLogin, "cmdCancel"));
             const QPointer<QMessageBox> up(&box);
             const auto dismissed = [&] { return !up || !up->isVisible(); };
-            (void)again_until_seen([&] { return dismissed() || (close_box ? x_click_close_box(up) : x_key(dismiss)); },
-                                   dismissed);
+            // Keys go to the box once the X server has its keyboard on it.
+            if (!close_box && !x_keyboard_on(up))
+                return;
+            (void)again_until_seen([&] { return close_box ? x_click_close_box(up) : x_key(dismiss); }, dismissed,
+                                   close_box ? DroppedInput::FirstCloseOfANewWindow : DroppedInput::None);
         });
         QVERIFY(x_key("Return"));
         QTRY_VERIFY(watch.seen());

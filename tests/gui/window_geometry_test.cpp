@@ -187,14 +187,14 @@ private slots:
         // it.
         const auto closed = [&](std::size_t n) { return [&s, n] { return s.tap.closes.size() >= n; }; };
         QTRY_VERIFY(has_the_keyboard(w));
-        QVERIFY(again_until_seen([&] { return close(w); }, closed(1)));
+        QVERIFY(again_until_seen([&] { return close(w); }, closed(1), DroppedInput::FirstCloseOfANewWindow));
         QCOMPARE(s.tap.closes.size(), 1u);
         QCOMPARE(s.tap.closes[0], FormId::frmDeamon);
         QVERIFY(s.registry.state(FormId::frmDeamon) == FormState::NotLoaded);
         // A second close, of the console, shows that the first gave no
         // further request meanwhile.
         QTRY_VERIFY(has_the_keyboard(console));
-        QVERIFY(again_until_seen([&] { return close(console); }, closed(2)));
+        QVERIFY(again_until_seen([&] { return close(console); }, closed(2), DroppedInput::FirstCloseOfANewWindow));
         QCOMPARE(s.tap.closes.size(), 2u);
         QCOMPARE(s.tap.closes[1], FormId::AlertSystem);
     }
@@ -260,7 +260,8 @@ private slots:
         QVERIFY(placed(console));
         const auto clicked = [&] { return !s.tap.clicks.empty(); };
         QVERIFY(again_until_seen(
-            [&] { return x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))); }, clicked));
+            [&] { return x_click(label->mapToGlobal(QPoint(label->width() - 2, label->height() - 2))); }, clicked,
+            DroppedInput::FirstClickOnANewWindow));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(static_cast<FormId>(opens)) == FormState::Visible);
         QTRY_VERIFY(s.window(static_cast<FormId>(opens))->isActiveWindow());

@@ -12,8 +12,38 @@
 
 namespace tarn::testing {
 
+// Kinds of input a manager has been measured to drop, by its own policy.
+enum class DroppedInput : unsigned {
+    None = 0,
+    // The first click on a window that has just appeared.
+    FirstClickOnANewWindow = 1,
+    // The first drag of a window's title bar just after it appeared.
+    FirstDragOfANewWindow = 2,
+    // The first close request (close box or Alt+F4) on a new window.
+    FirstCloseOfANewWindow = 4,
+};
+constexpr DroppedInput operator|(DroppedInput a, DroppedInput b)
+{
+    return static_cast<DroppedInput>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr std::string_view name_of(DroppedInput kind)
+{
+    switch (kind) {
+    case DroppedInput::FirstClickOnANewWindow: return "the first click on a new window";
+    case DroppedInput::FirstDragOfANewWindow: return "the first drag of a new window";
+    case DroppedInput::FirstCloseOfANewWindow: return "the first close request on a new window";
+    default: return "input";
+    }
+}
+
 struct WindowManagerPolicy {
     std::string_view name;
+    // What it drops, each measured (docs/decisions.md, "Window managers").
+    DroppedInput drops_inputs = DroppedInput::None;
+    constexpr bool drops(DroppedInput kind) const
+    {
+        return (static_cast<unsigned>(drops_inputs) & static_cast<unsigned>(kind)) != 0;
+    }
     // A window whose title bar would start above the screen's top edge is
     // moved down until the whole title bar is on the screen.
     bool keeps_title_bar_on_screen = false;
@@ -24,8 +54,14 @@ struct WindowManagerPolicy {
 
 inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "openbox"},
-    WindowManagerPolicy{.name = "mutter", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
-    WindowManagerPolicy{.name = "kwin", .keeps_title_bar_on_screen = true, .close_box_from_right = 20},
+    WindowManagerPolicy{.name = "mutter",
+                        .drops_inputs = DroppedInput::FirstDragOfANewWindow | DroppedInput::FirstCloseOfANewWindow,
+                        .keeps_title_bar_on_screen = true,
+                        .close_box_from_right = 19},
+    WindowManagerPolicy{.name = "kwin",
+                        .drops_inputs = DroppedInput::FirstClickOnANewWindow,
+                        .keeps_title_bar_on_screen = true,
+                        .close_box_from_right = 20},
     WindowManagerPolicy{.name = "xfwm4", .keeps_title_bar_on_screen = true, .close_box_from_right = 16},
     WindowManagerPolicy{.name = "metacity", .keeps_title_bar_on_screen = true, .close_box_from_right = 23},
     WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},

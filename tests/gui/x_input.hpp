@@ -1,11 +1,15 @@
 #pragma once
 
-// Real input through the X server (XTEST, by xdotool), so events take the
-// same path as an operator's: window manager, focus, modality and all.
+// Real input through the X server (XTEST, made in this process: see
+// common/x_input.hpp), and what the X server and the window manager say
+// about our windows.
 
+#include "common/x_input.hpp"
 #include "window_manager.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -18,35 +22,6 @@
 #include <optional>
 
 namespace tarn::testing {
-
-// The program under test goes on handling events while the input is made,
-// as it would while an operator types; some window managers wait on it.
-// The input is made when this returns, not necessarily handled: callers
-// wait for the state they expect, and a check that nothing happened ends
-// with an input that does react.
-inline bool xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-inline bool x_click(QPoint global)
-{
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
-}
-
-// No --clearmodifiers: it reads the modifiers from the server and presses
-// them again afterwards, and the previous xdotool's Shift or Alt may not
-// have been released yet when it looks; no modifier is held in a test.
-inline bool x_key(const QString& keys) { return xdotool({"key", keys}); }
-
-inline bool x_type(const QString& text) { return xdotool({"type", "--delay", "5", text}); }
 
 // A property of the window as the X server holds it, as xprop prints it.
 inline QString x_property(const QWidget* window, const char* name)
@@ -66,10 +41,6 @@ inline QString x_tool_output(const QString& tool, const QStringList& args)
         return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
-
-// The X window that has the keyboard as the X server holds it: where keys
-// go, whatever the toolkit believes.
-inline WId x_input_focus() { return x_tool_output(QStringLiteral("xdotool"), {"getwindowfocus"}).toULongLong(); }
 
 // Where the X server has the window's client area, in screen coordinates:
 // the truth, whatever the toolkit believes.
@@ -145,13 +116,11 @@ inline bool x_click(const QWidget* w)
     return x_click(w->mapToGlobal(w->rect().center()));
 }
 
-// The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for
-// none.
-inline WId x_active_window()
+// Types only once the X server's keyboard is on the window (not only the
+// toolkit's), since keys go where the server sends them.
+inline bool x_keyboard_on(const QWidget* window)
 {
-    const QString line = x_tool_output(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"});
-    const qsizetype at = line.indexOf(QLatin1String("# "));
-    return at < 0 ? 0 : line.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(nullptr, 16);
+    return QTest::qWaitFor([window] { return x_input_focus() == window->winId(); }, 5000);
 }
 
 // A window and its keyboard: the toolkit's active window, the one the
@@ -162,14 +131,36 @@ inline bool has_the_keyboard(const QWidget* w)
            x_active_window() == w->winId();
 }
 
-// Makes `input` until `seen` holds, for up to 20 s. Some managers drop the
-// first input to a window that has just appeared (mutter, kwin), so it is
-// made again, but only after `patience` without a sign of it: long enough
-// that a first input handled late on a loaded machine is not doubled.
+// The window that the first key pressed while it lives reaches.
+struct KeyWitness : QObject {
+    QPointer<QWidget> window;
+    KeyWitness() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* to, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && !window)
+            if (auto* w = qobject_cast<QWidget*>(to))
+                window = w->window();
+        return false;
+    }
+};
+
+// Makes `input` once and waits up to `patience` for `seen`. Only where the
+// window manager's policy (window_manager.hpp) says it drops this kind of
+// input is it made again, and every repeat is printed with the manager and
+// the test; anywhere else an input that shows no effect fails the test.
 template <class Input, class Seen>
-bool again_until_seen(Input input, Seen seen, int patience_ms = 5000)
+bool again_until_seen(Input input, Seen seen, DroppedInput kind, int patience_ms = 5000)
 {
-    return QTest::qWaitFor([&] { return input() && QTest::qWaitFor(seen, patience_ms); }, 20000);
+    const bool may_drop = window_manager().drops(kind);
+    for (int attempt = 1; attempt <= (may_drop ? 4 : 1); ++attempt) {
+        if (attempt > 1)
+            qInfo("REPEAT under %s in %s: %s made again, no sign of it after %d ms",
+                  std::string(window_manager().name).c_str(), QTest::currentTestFunction(),
+                  std::string(name_of(kind)).c_str(), patience_ms);
+        if (input() && QTest::qWaitFor(seen, patience_ms))
+            return true;
+    }
+    return false;
 }
 
 // Drags the window by its title bar, in small steps as a hand would, so
@@ -182,21 +173,16 @@ inline bool x_drag_by_title_bar(const QWidget* window, QPoint by)
     if (!frame)
         return false;
     const QPoint grab(frame->left() + std::max(40, frame->width() / 4), title_bar_middle(*frame, window));
-    if (!xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())}))
+    if (!x_move(grab) || !x_button(true))
         return false;
-    QStringList args{"mousedown", "1"};
     constexpr int steps = 6;
     for (int i = 1; i <= steps; ++i) {
-        const QPoint at = grab + by * i / steps;
-        args << "sleep"
-             << "0.02"
-             << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+        QTest::qWait(20); // a hand's pace, which some managers need to see a drag
+        if (!x_move(grab + by * i / steps))
+            return false;
     }
-    args << "sleep"
-         << "0.05"
-         << "mouseup"
-         << "1";
-    return xdotool(args);
+    QTest::qWait(50);
+    return x_button(false);
 }
 
 } // namespace tarn::testing

@@ -30,7 +30,6 @@ void Figures::add(const Figures& o)
     logins += o.logins;
     rejected += o.rejected;
     most_loaded = std::max(most_loaded, o.most_loaded);
-    keyboard_given_back += o.keyboard_given_back;
     for (std::size_t i = 0; i < by_kind.size(); ++i)
         by_kind[i] += o.by_kind[i];
     shown |= o.shown;
@@ -48,10 +47,7 @@ std::string Figures::summary() const
            " ends); at most " + std::to_string(most_loaded) + " forms loaded at once; " +
            std::to_string(clicked.size()) + " of " + std::to_string(clickable_control_count()) +
            " clickable controls clicked, " + std::to_string(shown.count()) + " of " + std::to_string(kFormCount) +
-           " forms shown" +
-           (keyboard_given_back
-                ? "; the keyboard given back " + n(keyboard_given_back) + " times after no window had it"
-                : std::string());
+           " forms shown";
 }
 
 std::size_t clickable_control_count()

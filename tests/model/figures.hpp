@@ -19,7 +19,6 @@ struct Figures {
     long logins = 0;   // times the console opened
     long rejected = 0; // message boxes for a wrong password
     int most_loaded = 0;
-    long keyboard_given_back = 0;  // times no window had the keyboard (Qt host)
     std::array<long, 6> by_kind{}; // per EventKind, restarts left out
     std::bitset<kFormCount> shown;
     std::set<std::pair<FormId, ControlIndex>> clicked; // by the mouse

@@ -28,7 +28,7 @@ private slots:
     void initTestCase()
     {
         qt::install_look();
-        switch_off_key_repeat();
+        x_switch_off_key_repeat();
     }
 
     void randomSessionsFollowTheModel()
@@ -82,31 +82,22 @@ private slots:
                     static_cast<double>(clock.elapsed()) / 1000.0);
     }
 
-    // A keyboard that goes nowhere, as a window manager may leave it, is
-    // given back and counted twice in a run; the third time fails. Last, so
-    // that the focus it takes away cannot disturb the random sessions.
-    void aKeyboardThatGoesNowhereIsGivenBackTwice()
+    // A keyboard that goes nowhere fails the run at once, with who holds
+    // it: the run does not mend it. Last, so that the focus it takes away
+    // cannot disturb the random sessions.
+    void aKeyboardThatGoesNowhereFailsTheRun()
     {
         const ControlIndex user = find_control(forms::frmLogin, "txtUserName");
         const std::vector<Event> typing(3, Event{.kind = EventKind::Type, .control = user, .text = "ab"});
-        auto dropping_the_focus = [](int times) {
-            return [times, dropped = 0](const Event&) mutable {
-                if (dropped++ < times)
-                    drop_x_input_focus();
-            };
-        };
-
-        ReplayedEvents twice(typing);
+        ReplayedEvents replay(typing);
         Figures figures;
-        const std::optional<Failure> after_two = play_on_qt_host(twice, figures, dropping_the_focus(2));
-        QVERIFY2(!after_two, after_two ? after_two->what.c_str() : "");
-        QCOMPARE(figures.keyboard_given_back, 2L);
-
-        ReplayedEvents thrice(typing);
-        const std::optional<Failure> after_three = play_on_qt_host(thrice, figures, dropping_the_focus(3));
-        QVERIFY(after_three);
-        QCOMPARE(after_three->index, std::size_t{2});
-        QVERIFY2(after_three->what.find("given back twice") != std::string::npos, after_three->what.c_str());
+        const std::optional<Failure> failed = play_on_qt_host(replay, figures, [dropped = false](const Event&) mutable {
+            if (!std::exchange(dropped, true))
+                x_drop_input_focus();
+        });
+        QVERIFY(failed);
+        QCOMPARE(failed->index, std::size_t{0});
+        QVERIFY2(failed->what.find("reaches no window of ours") != std::string::npos, failed->what.c_str());
     }
 };
 

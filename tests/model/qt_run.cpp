@@ -63,7 +63,7 @@ bool wait_for(Done done, int timeout_ms = 3000)
 bool has_keyboard(const QWidget* window)
 {
     return QApplication::activeWindow() == window && x_input_focus() == window->winId() &&
-           wm_active_window() == window->winId();
+           x_active_window() == window->winId();
 }
 
 bool has_keyboard(const QWidget* window, const QWidget* control)
@@ -301,7 +301,7 @@ private:
         const QPoint before = w->geometry().topLeft();
         x.drag(title_bar_of(w), title_bar_of(w) + delta);
         if (!x.send())
-            return "xdotool failed to " + describe(e);
+            return "the input could not be made to " + describe(e);
         if (!delta.isNull())
             wait_for([w, before] { return w->geometry().topLeft() != before; }, 500);
         // The manager may move it in more than one step; its last one comes
@@ -315,7 +315,7 @@ private:
     std::optional<std::string> send(XGesture& x, Done done, const Event& e, int timeout_ms = 3000)
     {
         if (!x.send())
-            return "xdotool failed to " + describe(e);
+            return "the input could not be made to " + describe(e);
         if (!wait_for(done, timeout_ms)) {
             const std::optional<std::string> seen = compare();
             return "the host showed no sign of: " + describe(e) + (seen ? " (" + *seen + ")" : "");
@@ -324,9 +324,8 @@ private:
     }
 
     // The wrong-password box: checked, then a click on the login's Cancel
-    // (which must not get through), then a click on OK, again if it is
-    // still up a moment later. Runs inside the box's own loop, inside the
-    // login's click.
+    // (which must not get through), then one click on OK, which must close
+    // it. Runs inside the box's own loop, inside the login's click.
     void answer_message_box()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -334,16 +333,13 @@ private:
             return;
         if (box == answered_) {
             if (box_clock_.elapsed() > 5000) {
-                fail("the message box would not go away");
+                fail("the message box did not close on a click on its OK");
                 box->reject();
-            } else if (box_clock_.elapsed() > qint64{700} * box_clicks_) {
-                click_ok(box);
             }
             return;
         }
         answered_ = box;
         box_clock_.start();
-        box_clicks_ = 0;
         ++boxes_;
         ++figures_.rejected;
         if (box->text() != "Invalid Password, try again!" || box->windowTitle() != "Login" ||
@@ -352,7 +348,7 @@ private:
         if (FormWindow* login = session_ ? session_->window(FormId::frmLogin) : nullptr; login && login->isVisible()) {
             XGesture x;
             if (!x.click(centre_of(login->control(find_control(login->description(), "cmdCancel")))).send())
-                fail("xdotool failed to click the login's Cancel under the message box");
+                fail("the click on the login's Cancel under the message box could not be made");
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         click_ok(box);
@@ -360,23 +356,23 @@ private:
 
     void click_ok(QMessageBox* box)
     {
-        ++box_clicks_;
         if (box->buttons().isEmpty()) {
             box->reject();
             return;
         }
         XGesture x;
         if (!x.click(centre_of(box->buttons().first())).send())
-            fail("xdotool failed to answer the message box");
+            fail("the click on the message box's OK could not be made");
     }
 
-    // Waits for the host to agree with the model; when nothing of ours has
-    // the keyboard, gives it back first (see no_window_has_the_keyboard).
+    // Waits for the host to agree with the model. Qt, the X server and the
+    // window manager all saying that no window of ours has the keyboard is
+    // a failure of its own: keys the operator types would go nowhere.
     std::optional<std::string> settle()
     {
         std::optional<std::string> d = settle_and_compare();
         if (d && no_window_has_the_keyboard())
-            d = give_the_keyboard_back(*d);
+            return "the keyboard reaches no window of ours (" + who_has_the_keyboard() + "): " + *d;
         return d;
     }
 
@@ -447,7 +443,7 @@ private:
             // and the window manager may learn of it later still.
             if (const WId x_focus = x_input_focus(); x_focus != w->winId())
                 return form_name(*active) + " should have the X input focus, which is on " + window_named(x_focus);
-            if (const WId wm_active = wm_active_window(); wm_active != w->winId())
+            if (const WId wm_active = x_active_window(); wm_active != w->winId())
                 return form_name(*active) + " should be the window manager's active window, not " +
                        window_named(wm_active);
             const ControlIndex focus = model_.instance(*active).focus;
@@ -509,33 +505,10 @@ private:
         return std::nullopt;
     }
 
-    // Qt, the X server and the window manager all say that no window of
-    // ours has the keyboard. On a slow machine the keyboard has been seen
-    // to go nowhere a moment after a wrong-password box was answered (twice
-    // in a row there; never in a hundred runs on a fast one), which an
-    // operator mends with a click on the window. Any window of ours holding
-    // it wrongly is still a failure.
     bool no_window_has_the_keyboard() const
     {
         return model_.active() && !QApplication::activeWindow() && !QApplication::activeModalWidget() &&
-               !is_ours(x_input_focus()) && !is_ours(wm_active_window());
-    }
-
-    // Asks the window manager to activate the window the model has in front,
-    // as the operator's click would, and checks again. A host that loses
-    // the keyboard again and again still fails.
-    std::optional<std::string> give_the_keyboard_back(const std::string& what)
-    {
-        if (++keyboard_given_back_ > 2)
-            return what + "; the keyboard had already been given back twice in this run";
-        ++figures_.keyboard_given_back;
-        std::printf("Qt host: %s; given back by the window manager\n", what.c_str());
-        std::fflush(stdout);
-        XGesture x;
-        x.activate(session_->window(*model_.active()));
-        if (!x.send())
-            return what + "; xdotool failed to give the keyboard back";
-        return settle_and_compare();
+               !is_ours(x_input_focus()) && !is_ours(x_active_window());
     }
 
     bool is_ours(WId id) const
@@ -550,7 +523,7 @@ private:
     {
         return "Qt's active window " + widget_name(QApplication::activeWindow()) + ", modal " +
                widget_name(QApplication::activeModalWidget()) + ", X input focus on " + window_named(x_input_focus()) +
-               ", the window manager's active window " + window_named(wm_active_window());
+               ", the window manager's active window " + window_named(x_active_window());
     }
 
     std::string window_named(WId id) const
@@ -588,8 +561,6 @@ private:
     QTimer box_watch_;
     QPointer<QMessageBox> answered_;
     QElapsedTimer box_clock_;
-    int box_clicks_ = 0;
-    int keyboard_given_back_ = 0;
 };
 
 } // namespace

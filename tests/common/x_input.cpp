@@ -1,0 +1,270 @@
+#include "x_input.hpp"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarn::testing {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t root_of(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// The server has handled everything sent before this returns.
+void round_trip(xcb_connection_t* c)
+{
+    XReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+using Keysym = std::uint32_t;
+
+// The names the tests use, with their keysyms.
+struct NamedKey {
+    std::string_view name;
+    Keysym keysym;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Return", 0xff0d},    {"Escape", 0xff1b},    {"Tab", 0xff09},       {"space", 0x20},    {"BackSpace", 0xff08},
+    {"Delete", 0xffff},    {"Home", 0xff50},      {"End", 0xff57},       {"Left", 0xff51},   {"Up", 0xff52},
+    {"Right", 0xff53},     {"Down", 0xff54},      {"shift", 0xffe1},     {"ctrl", 0xffe3},   {"alt", 0xffe9},
+    {"super", 0xffeb},     {"F1", 0xffbe},        {"F2", 0xffbf},        {"F3", 0xffc0},     {"F4", 0xffc1},
+    {"F5", 0xffc2},        {"F6", 0xffc3},        {"F7", 0xffc4},        {"F8", 0xffc5},     {"F9", 0xffc6},
+    {"F10", 0xffc7},       {"F11", 0xffc8},       {"F12", 0xffc9},       {"Shift_L", 0xffe1}, {"Alt_L", 0xffe9},
+};
+constexpr Keysym kShift = 0xffe1;
+
+// Where a keysym sits on the keyboard: its key and whether Shift is needed.
+struct Place {
+    xcb_keycode_t key;
+    bool shifted;
+};
+
+// The server's keyboard map, read once per connection.
+class KeyMap {
+public:
+    explicit KeyMap(xcb_connection_t* c)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        first_ = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        XReply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, first_, static_cast<std::uint8_t>(count)), nullptr));
+        if (!map)
+            return;
+        per_key_ = map->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        syms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map.get()));
+    }
+
+    std::optional<Place> find(Keysym wanted) const
+    {
+        if (per_key_ == 0)
+            return std::nullopt;
+        for (std::size_t k = 0; k * per_key_ < syms_.size(); ++k)
+            for (std::size_t column = 0; column < 2 && column < per_key_; ++column)
+                if (syms_[k * per_key_ + column] == wanted)
+                    return Place{static_cast<xcb_keycode_t>(first_ + k), column == 1};
+        return std::nullopt;
+    }
+
+private:
+    xcb_keycode_t first_ = 0;
+    std::size_t per_key_ = 0;
+    std::vector<xcb_keysym_t> syms_;
+};
+
+const KeyMap& key_map(xcb_connection_t* c)
+{
+    static xcb_connection_t* read_for = nullptr;
+    static std::optional<KeyMap> map;
+    if (read_for != c) {
+        map.emplace(c);
+        read_for = c;
+    }
+    return *map;
+}
+
+std::optional<Keysym> keysym_named(std::string_view name)
+{
+    for (const NamedKey& k : kNamedKeys)
+        if (k.name == name)
+            return k.keysym;
+    if (name.size() == 1 && name[0] >= 0x20 && name[0] < 0x7f)
+        return static_cast<Keysym>(static_cast<unsigned char>(name[0]));
+    return std::nullopt;
+}
+
+void fake_key(xcb_connection_t* c, xcb_keycode_t key, bool down)
+{
+    xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    round_trip(c);
+}
+
+// Presses the keys in order and releases them in reverse.
+bool press_chord(xcb_connection_t* c, const std::vector<Keysym>& chord)
+{
+    std::vector<xcb_keycode_t> keys;
+    for (const Keysym s : chord) {
+        const std::optional<Place> place = key_map(c).find(s);
+        if (!place)
+            return false;
+        if (place->shifted && s != kShift)
+            if (const std::optional<Place> shift = key_map(c).find(kShift))
+                keys.push_back(shift->key);
+        keys.push_back(place->key);
+    }
+    for (const xcb_keycode_t k : keys)
+        fake_key(c, k, true);
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+        fake_key(c, *k, false);
+    return true;
+}
+
+xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name)
+{
+    XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+} // namespace
+
+bool x_input_available()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
+    return xtest && xtest->present;
+}
+
+bool x_key(std::string_view chord)
+{
+    xcb_connection_t* c = connection();
+    if (!c || chord.empty())
+        return false;
+    std::vector<Keysym> keys;
+    std::size_t from = 0;
+    while (from <= chord.size()) {
+        std::size_t plus = chord.find('+', from);
+        // A "+" of its own, or at the end, is the plus key itself.
+        if (plus == from)
+            plus = chord.find('+', from + 1);
+        const std::string_view name = chord.substr(from, plus == std::string_view::npos ? plus : plus - from);
+        const std::optional<Keysym> s = keysym_named(name);
+        if (!s)
+            return false;
+        keys.push_back(*s);
+        if (plus == std::string_view::npos)
+            break;
+        from = plus + 1;
+    }
+    return press_chord(c, keys);
+}
+
+bool x_type(std::string_view text)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    for (const char ch : text)
+        if (!press_chord(c, {static_cast<Keysym>(static_cast<unsigned char>(ch))}))
+            return false;
+    return true;
+}
+
+bool x_move(QPoint global)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_of(c), static_cast<std::int16_t>(global.x()),
+                        static_cast<std::int16_t>(global.y()), 0);
+    round_trip(c);
+    return true;
+}
+
+bool x_button(bool down, int button)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    xcb_test_fake_input(c, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    round_trip(c);
+    return true;
+}
+
+bool x_click(QPoint global, int button) { return x_move(global) && x_button(true, button) && x_button(false, button); }
+
+WId x_input_focus()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return 0;
+    XReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    return reply->focus;
+}
+
+void x_drop_input_focus()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_NONE, XCB_CURRENT_TIME);
+    round_trip(c);
+}
+
+WId x_active_window()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return 0;
+    // Asked for while waiting on the keyboard, so the atom is looked up once.
+    static xcb_connection_t* asked = nullptr;
+    static xcb_atom_t active_atom = XCB_ATOM_NONE;
+    if (asked != c) {
+        active_atom = atom_named(c, "_NET_ACTIVE_WINDOW");
+        asked = c;
+    }
+    if (active_atom == XCB_ATOM_NONE)
+        return 0;
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root_of(c), active_atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+void x_switch_off_key_repeat()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    const std::uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
+    xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &off);
+    round_trip(c);
+}
+
+} // namespace tarn::testing

@@ -1,0 +1,55 @@
+#pragma once
+
+// Real input through the X server, made in this process with the XTEST
+// extension on the toolkit's own X connection, so events take the same path
+// as an operator's: window manager, focus, modality and all. Every input is
+// followed by a round trip, so when a call returns the server has handled
+// the input and sent its events; the program handles them once its event
+// loop runs. Callers then wait for the state they expect.
+
+#include <QPoint>
+#include <QString>
+#include <QtGui/qwindowdefs.h>
+
+#include <string_view>
+
+class QWidget;
+
+namespace tarn::testing {
+
+// Whether input can be made: an X connection with XTEST. Off X11 (the
+// offscreen platform) nothing can.
+bool x_input_available();
+
+// Keys as a chord of names joined by "+": "Return", "shift+Tab", "alt+p",
+// "F6", "space", a letter or digit. The chord is pressed in order and
+// released in reverse. False for a name it does not know.
+bool x_key(std::string_view chord);
+// Types printable ASCII text, a key a character (Shift where the character
+// needs it).
+bool x_type(std::string_view text);
+inline bool x_key(const char* chord) { return x_key(std::string_view(chord)); }
+inline bool x_type(const char* text) { return x_type(std::string_view(text)); }
+inline bool x_key(const QString& chord) { return x_key(chord.toStdString()); }
+inline bool x_type(const QString& text) { return x_type(text.toStdString()); }
+
+// The pointer.
+bool x_move(QPoint global);
+bool x_button(bool down, int button = 1);
+bool x_click(QPoint global, int button = 1);
+
+// The X window that has the keyboard as the X server holds it, 0 for none:
+// where keys go, whatever the toolkit believes.
+WId x_input_focus();
+// Takes the keyboard from every window, as a window manager that loses
+// track of it may.
+void x_drop_input_focus();
+// The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for
+// none; it may lag behind the X server's input focus.
+WId x_active_window();
+
+// Keys held down by a slow test must not repeat: the X server's
+// auto-repeat goes off for the whole (private) server.
+void x_switch_off_key_repeat();
+
+} // namespace tarn::testing
