@@ -6,10 +6,24 @@
 
 namespace tarn::qt {
 
-KeyboardHandOff::KeyboardHandOff() { QCoreApplication::instance()->installNativeEventFilter(this); }
+namespace {
+
+// How long a hide waits for a manager that does not act on an activation.
+constexpr int kActivationBoundMs = 500;
+
+} // namespace
+
+KeyboardHandOff::KeyboardHandOff()
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    bound_.setSingleShot(true);
+    bound_.setInterval(kActivationBoundMs);
+    QObject::connect(&bound_, &QTimer::timeout, [this] { finish_waiting(); });
+}
 
 KeyboardHandOff::~KeyboardHandOff()
 {
+    finish_waiting();
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
@@ -22,31 +36,42 @@ bool KeyboardHandOff::we_hold_the_keyboard() const
     return focus && QWidget::find(static_cast<WId>(*focus)) != nullptr;
 }
 
-void KeyboardHandOff::take_keyboard(QWidget& window)
-{
-    if (x_input_focus() == static_cast<unsigned long>(window.winId()) || !we_hold_the_keyboard())
-        return;
-    set_input_focus(window, last_input_time_);
-}
-
 void KeyboardHandOff::activate(QWidget& window)
 {
     window.raise();
-    if (is_viewable(window)) {
-        waiting_for_map_ = nullptr;
-        take_keyboard(window);
-    } else {
-        waiting_for_map_ = &window;
-    }
-    // The manager is told too, so that its own idea of the active window,
-    // its stacking and its focus order agree with ours.
     window.activateWindow();
+    const bool has_it = x_input_focus() == static_cast<unsigned long>(window.winId());
+    activating_ = has_it ? nullptr : &window;
+}
+
+void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
+{
+    const bool holds_it = x_input_focus() == static_cast<unsigned long>(window.winId());
+    if (!activating_ || activating_ == &window || !holds_it) {
+        take_off();
+        return;
+    }
+    waiting_.push_back(std::move(take_off));
+    if (!bound_.isActive())
+        bound_.start();
+}
+
+void KeyboardHandOff::finish_waiting()
+{
+    bound_.stop();
+    activating_ = nullptr;
+    std::vector<std::function<void()>> now;
+    now.swap(waiting_);
+    for (const auto& take_off : now)
+        take_off();
 }
 
 void KeyboardHandOff::box_closing(QWidget* parent)
 {
-    if (parent && parent->isVisible() && is_viewable(*parent))
-        take_keyboard(*parent);
+    if (!parent || !parent->isVisible() || !is_viewable(*parent) || !we_hold_the_keyboard() ||
+        x_input_focus() == static_cast<unsigned long>(parent->winId()))
+        return;
+    set_input_focus(*parent, last_input_time_);
 }
 
 bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*)
@@ -56,15 +81,13 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
         return false;
     switch (note->kind) {
     case XEventNote::Kind::Input: last_input_time_ = note->time; break;
-    case XEventNote::Kind::Shown:
-        // Mapped is not enough: the manager may map its frame round the
-        // window only later, and a window is given the keyboard only once
-        // it can be seen.
-        if (waiting_for_map_ && static_cast<unsigned long>(waiting_for_map_->winId()) == note->window &&
-            is_viewable(*waiting_for_map_)) {
-            QWidget* window = waiting_for_map_;
-            waiting_for_map_ = nullptr;
-            take_keyboard(*window);
+    case XEventNote::Kind::FocusIn:
+        if (activating_ && static_cast<unsigned long>(activating_->winId()) == note->window) {
+            if (waiting_.empty())
+                activating_ = nullptr;
+            else
+                // After the toolkit has seen the focus event too.
+                QTimer::singleShot(0, [this] { finish_waiting(); });
         }
         break;
     }

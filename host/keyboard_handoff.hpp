@@ -2,22 +2,28 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace tarn::qt {
 
 // How the keyboard moves between the program's own windows.
 //
 // A window manager moves the keyboard some time after it is asked to, and
-// meanwhile keys go to whichever window had it, or nowhere. Where the
-// program already holds the keyboard, it passes it on itself, at once and
-// in the order of its own requests, as ICCCM allows a client that holds the
-// focus: from a message box to its parent as the box closes, and to a
-// window of ours that a reaction activates. Each such request carries the X
-// time of the operator's input that caused it, so a later choice of the
-// operator or the manager always wins.
+// meanwhile keys go to whichever window had it, or nowhere. Two rules close
+// those gaps:
+// - A message box gives the keyboard back to its parent itself as it
+//   closes, with the time of the input that dismissed it, as ICCCM allows a
+//   client that holds the focus: the program owns both windows.
+// - When a reaction activates one of our windows and then hides or unloads
+//   the window that holds the keyboard, the hide waits until the manager
+//   has given the keyboard to the activated window (or a short bound has
+//   passed). A manager that sees the focused window go first hands the
+//   keyboard to a window of its own choosing, and the activation loses.
 class KeyboardHandOff final : public QAbstractNativeEventFilter {
 public:
     KeyboardHandOff();
@@ -25,9 +31,13 @@ public:
     KeyboardHandOff(const KeyboardHandOff&) = delete;
     KeyboardHandOff& operator=(const KeyboardHandOff&) = delete;
 
-    // Raises the window and makes it the active one. One that is not on the
-    // screen yet takes the keyboard as soon as the server maps it.
+    // Raises the window and asks the manager to make it the active one.
     void activate(QWidget& window);
+
+    // Takes `window` off the screen with `take_off` (a hide, or a hide and
+    // delete), at once or, when it holds the keyboard while another of our
+    // windows is being activated, once that one has it.
+    void take_off_screen(QWidget& window, std::function<void()> take_off);
 
     // A message box is about to close: the keyboard goes back to `parent`
     // before the box is gone, so no key typed after the dismissal is lost.
@@ -37,10 +47,12 @@ public:
 
 private:
     bool we_hold_the_keyboard() const;
-    void take_keyboard(QWidget& window);
+    void finish_waiting();
 
     std::uint32_t last_input_time_ = 0; // XCB_CURRENT_TIME until an input came
-    QPointer<QWidget> waiting_for_map_;
+    QPointer<QWidget> activating_;
+    std::vector<std::function<void()>> waiting_;
+    QTimer bound_;
 };
 
 } // namespace tarn::qt

@@ -109,6 +109,8 @@ QtWindowHost::QtWindowHost()
 
 QtWindowHost::~QtWindowHost()
 {
+    // Windows waiting to go off the screen go now.
+    keyboard_.reset();
     for (auto& [h, w] : windows_)
         delete w;
     windows_.clear();
@@ -186,7 +188,10 @@ void QtWindowHost::hide(WindowHandle handle)
         // on, never inside the links.
         w->leave_links();
         w->remember_place();
-        w->hide();
+        keyboard_->take_off_screen(*w, [w = QPointer<FormWindow>(w)] {
+            if (w)
+                w->hide();
+        });
     }
 }
 
@@ -208,9 +213,14 @@ void QtWindowHost::destroy(WindowHandle handle)
     FormWindow* w = it->second;
     windows_.erase(it);
     w->detach();
-    w->hide();
-    // The window may be the one delivering the click that unloads it.
-    w->deleteLater();
+    // The window may be the one delivering the click that unloads it, so
+    // it is deleted later.
+    keyboard_->take_off_screen(*w, [w = QPointer<FormWindow>(w)] {
+        if (!w)
+            return;
+        w->hide();
+        w->deleteLater();
+    });
 }
 
 void QtWindowHost::set_focus(WindowHandle handle, ControlIndex control)

@@ -209,12 +209,12 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         // These four share their layout up to the time.
         return XEventNote{.kind = XEventNote::Kind::Input,
                           .time = reinterpret_cast<const xcb_key_press_event_t*>(e)->time};
-    case XCB_MAP_NOTIFY:
-        return XEventNote{.kind = XEventNote::Kind::Shown,
-                          .window = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window};
-    case XCB_EXPOSE:
-        return XEventNote{.kind = XEventNote::Kind::Shown,
-                          .window = reinterpret_cast<const xcb_expose_event_t*>(e)->window};
+    case XCB_FOCUS_IN: {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        if (f->mode == XCB_NOTIFY_MODE_GRAB || f->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+            return std::nullopt; // a grab, or the pointer's window: not a change of keyboard
+        return XEventNote{.kind = XEventNote::Kind::FocusIn, .window = f->event};
+    }
     case XCB_CLIENT_MESSAGE: {
         // The manager's close request and focus offer carry the time of the
         // operator's input that caused them (a click on the frame, a key).

@@ -54,10 +54,10 @@ void set_input_focus(QWidget& window, std::uint32_t time);
 
 // What the host's keyboard rules need to know of one event of the toolkit's
 // X connection: an operator's key or button, with its X time, or a window
-// the server has just mapped or exposed.
+// that has just been given the keyboard.
 struct XEventNote {
-    enum class Kind { Input, Shown } kind;
-    unsigned long window = 0; // for Shown
+    enum class Kind { Input, FocusIn } kind;
+    unsigned long window = 0; // for FocusIn
     std::uint32_t time = 0;   // for Input
 };
 // Reads an event handed to a native event filter; nothing for any other.

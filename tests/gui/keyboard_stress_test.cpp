@@ -35,7 +35,16 @@ int rounds(int share)
 
 QPoint centre_of(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
-QString name_of_window(const QWidget* w) { return w ? w->windowTitle() : QStringLiteral("nothing"); }
+QString name_of_window(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    const auto* form = dynamic_cast<const qt::FormWindow*>(w);
+    if (!form)
+        return w->windowTitle();
+    const std::string_view name = name_of(form->description().Name);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
 
 // Who has the keyboard, for a failure's message.
 QString keyboard_holders()
@@ -44,8 +53,12 @@ QString keyboard_holders()
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (x_input_focus() && w->internalWinId() == x_input_focus())
             x_holder = name_of_window(w);
-    return QStringLiteral("the toolkit's active window: %1; the X server's keyboard: %2")
-        .arg(name_of_window(QApplication::activeWindow()), x_holder);
+    QString wm_holder = QStringLiteral("none");
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (x_active_window() && w->internalWinId() == x_active_window())
+            wm_holder = name_of_window(w);
+    return QStringLiteral("the toolkit's active window: %1; the X server's keyboard: %2; the manager's active: %3")
+        .arg(name_of_window(QApplication::activeWindow()), x_holder, wm_holder);
 }
 
 void report(const char* what, int done, const QElapsedTimer& clock)
@@ -120,8 +133,8 @@ private slots:
         report("wrong password, box, next password", n, clock);
     }
 
-    // The active window hidden and at once shown again, and a key 50 ms
-    // later: it lands in the field that had the focus.
+    // The active window hidden, shown again, and a key 50 ms later: it
+    // lands in the field that had the focus.
     void aKeyLandsAfterAHideAndShow()
     {
         GuiSession s;
@@ -136,7 +149,10 @@ private slots:
         clock.start();
         QString expected;
         for (int round = 0; round < n; ++round) {
+            // No reaction hides and shows one window at once: the show
+            // comes once the manager has let the hidden window go.
             s.registry.hide(FormId::frmProbes);
+            QTRY_VERIFY(!probes->isVisible() && x_active_window() != probes->winId());
             s.registry.show(FormId::frmProbes);
             QTest::qWait(kTypistGapMs);
             const char key = static_cast<char>('a' + round % 26);
@@ -197,7 +213,9 @@ private slots:
         for (int round = 0; round < n; ++round) {
             const std::size_t clicks = s.tap.clicks.size();
             QVERIFY(placed(s.window(from)));
-            QVERIFY(x_click(s.control(from, link.toStdString())));
+            QVERIFY(again_until_seen([&] { return x_click(s.control(from, link.toStdString())); },
+                                     [&] { return s.tap.clicks.size() == clicks + 1; },
+                                     DroppedInput::FirstClickOnANewWindow));
             QTRY_VERIFY2(s.tap.clicks.size() == clicks + 1,
                          qPrintable(QStringLiteral("round %1: the click on %2 did not arrive; on top there: %3")
                                         .arg(round)

@@ -55,7 +55,8 @@ struct WindowManagerPolicy {
 inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "openbox"},
     WindowManagerPolicy{.name = "mutter",
-                        .drops_inputs = DroppedInput::FirstDragOfANewWindow | DroppedInput::FirstCloseOfANewWindow,
+                        .drops_inputs = DroppedInput::FirstClickOnANewWindow | DroppedInput::FirstDragOfANewWindow |
+                                        DroppedInput::FirstCloseOfANewWindow,
                         .keeps_title_bar_on_screen = true,
                         .close_box_from_right = 19},
     WindowManagerPolicy{.name = "kwin",

@@ -92,8 +92,13 @@ inline int title_bar_middle(const QRect& frame, const QWidget* window)
 }
 
 // The close box in the window manager's title bar, where its theme puts it.
+inline bool placed(const QWidget* window);
+
 inline bool x_click_close_box(const QWidget* window)
 {
+    // A window the toolkit has just moved (a box centring itself) is
+    // clicked where the server has it once the two agree.
+    (void)placed(window);
     const std::optional<QRect> frame = x_frame(window);
     if (!frame)
         return false;
