@@ -51,23 +51,13 @@ constexpr Click kTraceNow{frmTraceroute, "Trace Now"};
     return ::testing::AssertionSuccess();
 }
 
-const char* text(FormState st)
-{
-    switch (st) {
-    case NotLoaded: return "NotLoaded";
-    case Hidden: return "Hidden";
-    case Visible: return "Visible";
-    }
-    return "?";
-}
-
 // Every form's state, readable in a failure message.
 std::vector<std::string> states(const Session& s)
 {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < kFormCount; ++i) {
         const auto f = static_cast<FormId>(i);
-        out.push_back(std::string(name_of(f)) + "=" + text(s.state(f)));
+        out.push_back(std::string(name_of(f)) + "=" + state_name(s.state(f)));
     }
     return out;
 }
@@ -93,7 +83,7 @@ TEST_P(EveryReaction, ChangesOnlyTheFormsItNames)
     ASSERT_TRUE(walk(s, c.before));
     std::vector<std::string> expected = states(s);
     for (const auto& [form, state] : c.changes)
-        expected[slot(form)] = std::string(name_of(form)) + "=" + text(state);
+        expected[slot(form)] = std::string(name_of(form)) + "=" + state_name(state);
 
     ASSERT_TRUE(press(s, c.click));
     EXPECT_EQ(states(s), expected);

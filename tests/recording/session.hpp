@@ -10,11 +10,41 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+namespace tarn {
+
+// Forms, states and steps by name in failure messages.
+inline const char* state_name(FormState state)
+{
+    switch (state) {
+    case FormState::NotLoaded: return "NotLoaded";
+    case FormState::Hidden: return "Hidden";
+    case FormState::Visible: return "Visible";
+    }
+    return "?";
+}
+
+inline void PrintTo(FormId form, std::ostream* os) { *os << name_of(form); }
+
+inline void PrintTo(FormState state, std::ostream* os) { *os << state_name(state); }
+
+inline void PrintTo(const EventAction& step, std::ostream* os)
+{
+    switch (step.op) {
+    case Operation::Show: *os << "Show(" << name_of(step.form) << ")"; break;
+    case Operation::Hide: *os << "Hide(" << name_of(step.form) << ")"; break;
+    case Operation::Unload: *os << "Unload(" << name_of(step.form) << ")"; break;
+    case Operation::Builtin: *os << "a built-in step"; break;
+    }
+}
+
+} // namespace tarn
 
 namespace tarn::testing {
 
