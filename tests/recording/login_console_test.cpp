@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,8 @@ const std::vector<LinkCase> kConsoleCases = {
     {"Alert Window", frmAlert},         {"Traceroute", frmTraceroute},
     {"Probe Statistics", frmProbes},    {"Exit", frmExitQues},
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.caption << '"'; }
 
 class ConsoleLink : public ::testing::TestWithParam<LinkCase> {};
 

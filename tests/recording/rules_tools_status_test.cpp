@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -72,6 +73,8 @@ struct ReactionCase {
     Click click;
     std::vector<std::pair<FormId, FormState>> changes;
 };
+
+void PrintTo(const ReactionCase& c, std::ostream* os) { *os << c.name; }
 
 class EveryReaction : public ::testing::TestWithParam<ReactionCase> {};
 
