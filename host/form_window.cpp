@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace tarn::qt {
 
 namespace {
@@ -77,7 +75,7 @@ void set_colours(QWidget* w, const ControlDescription& c)
 } // namespace
 
 FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyles& mask_styles)
-    : QWidget(nullptr, window_flags(d)), description_(d), events_(std::move(events))
+    : QWidget(nullptr, window_flags(d)), description_(d), events_(std::move(events)), link_route_(*this)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(qs(d.Caption));
@@ -116,8 +114,8 @@ FormWindow::FormWindow(const FormDescription& d, Events events, MaskStyles& mask
 
     // The links, for the keyboard route, in the same order.
     for (ControlIndex i : in_tab_order(d, is_link))
-        links_.push_back(static_cast<LinkLabel*>(controls_[i]));
-    if (!links_.empty())
+        link_route_.add(static_cast<LinkLabel*>(controls_[i]));
+    if (!link_route_.empty())
         setAccessibleDescription(QStringLiteral("F6 moves the keyboard to the links of this window and back"));
 
     // An access key in a label moves the focus to the next control in the
@@ -210,72 +208,16 @@ void FormWindow::closeEvent(QCloseEvent* e)
         events_.close_requested();
 }
 
-LinkLabel* FormWindow::focused_link() const
-{
-    auto* focused = dynamic_cast<LinkLabel*>(focusWidget());
-    return focused && focused->hasFocus() ? focused : nullptr;
-}
-
-void FormWindow::enter_links()
-{
-    if (links_.empty() || focused_link())
-        return;
-    focus_before_links_ = focusWidget();
-    links_.front()->setFocus(Qt::ShortcutFocusReason);
-}
-
-void FormWindow::leave_links()
-{
-    if (!focused_link())
-        return;
-    if (focus_before_links_ && focus_before_links_->window() == this)
-        focus_before_links_->setFocus(Qt::ShortcutFocusReason);
-    else
-        focused_link()->clearFocus();
-    focus_before_links_ = nullptr;
-}
-
-void FormWindow::step_through_links(int by)
-{
-    const auto at = std::ranges::find(links_, focused_link());
-    const auto n = static_cast<std::ptrdiff_t>(links_.size());
-    const std::ptrdiff_t next = ((at - links_.begin()) + by + n) % n;
-    links_[static_cast<std::size_t>(next)]->setFocus(by > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-}
-
-// Tab and Shift+Tab on a link stay among the links; elsewhere they follow
-// the described focus order.
 bool FormWindow::focusNextPrevChild(bool next)
 {
-    if (!focused_link())
-        return QWidget::focusNextPrevChild(next);
-    step_through_links(next ? 1 : -1);
-    return true;
+    return link_route_.step_focus(next) || QWidget::focusNextPrevChild(next);
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (LinkLabel* link = focused_link()) {
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: link->activate(); return;
-        case Qt::Key_Escape:
-        case Qt::Key_F6: leave_links(); return;
-        case Qt::Key_Down:
-        case Qt::Key_Right: step_through_links(1); return;
-        case Qt::Key_Up:
-        case Qt::Key_Left: step_through_links(-1); return;
-        default: break;
-        }
-    }
+    if (link_route_.key_press(*e))
+        return;
     switch (e->key()) {
-    case Qt::Key_F6:
-        if (!links_.empty()) {
-            enter_links();
-            return;
-        }
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {

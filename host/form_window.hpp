@@ -1,8 +1,8 @@
 #pragma once
 
+#include "link_route.hpp"
 #include "runtime/description.hpp"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +13,6 @@ class QPushButton;
 
 namespace tarn::qt {
 
-class LinkLabel;
 class MaskStyles;
 
 // The top-level window of one loaded form, with a widget for every control
@@ -45,10 +44,9 @@ public:
     void remember_place();
     void return_to_place();
 
-    // The keyboard route to the links (F6): the links in focus order, and
-    // the control to give the focus back to when the route is left.
-    void enter_links();
-    void leave_links();
+    // Takes the keyboard off the links (F6, see `LinkRoute`), back to the
+    // control that had it.
+    void leave_links() { link_route_.leave(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -59,16 +57,13 @@ protected:
 private:
     QWidget* build(ControlIndex i, QWidget* parent, MaskStyles& mask_styles);
     void report_click(ControlIndex i);
-    LinkLabel* focused_link() const;
-    void step_through_links(int by);
 
     const FormDescription& description_;
     Events events_;
     std::vector<QWidget*> controls_;
     QPushButton* default_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
-    std::vector<LinkLabel*> links_; // in focus order
-    QPointer<QWidget> focus_before_links_;
+    LinkRoute link_route_;
     bool shown_before_ = false;
     std::optional<QPoint> place_;
 };

@@ -28,15 +28,15 @@ struct Attack {
     int n;
     FormId message;
     FormId detail;
-    const char* message_link; // in frmAlert
-    const char* detail_link;  // in frmAlert
-    const char* subject;      // the subject label in frmAlert
+    const char* id;      // the link to the message in frmAlert
+    const char* count;   // the link to the details in frmAlert
+    const char* subject; // the subject label in frmAlert
 };
 
 constexpr std::array<Attack, 3> kAttacks = {{
-    {0, frmMessage0, frmDetail0, "Message0", "Detail0", "Label6"},
-    {1, frmMessage1, frmDetail1, "Message1", "Detail1", "Label7"},
-    {2, frmMessage2, frmDetail2, "Message2", "Detail2", "Label8"},
+    {0, frmMessage0, frmDetail0, "1000000", "1000", "Label6"},
+    {1, frmMessage1, frmDetail1, "1000001", "200", "Label7"},
+    {2, frmMessage2, frmDetail2, "1000002", "534", "Label8"},
 }};
 
 std::string attack_name(int n) { return "attack" + std::to_string(n); }
@@ -57,17 +57,17 @@ std::string caption_of(FormId form, std::string_view name, int index = kNoIndex)
     return std::string(at(form, name, index).Caption);
 }
 
-std::vector<EventAction> steps(Reaction r) { return {r.begin(), r.end()}; }
-
-using States = std::array<FormState, kFormCount>;
-
-States states(const Session& s)
+// The control that reads `caption`, which must be there.
+const ControlDescription& reading(FormId form, std::string_view caption)
 {
-    States out{};
-    for (std::size_t i = 0; i < kFormCount; ++i)
-        out[i] = s.state(static_cast<FormId>(i));
-    return out;
+    const ControlIndex i = control_reading(form, caption);
+    if (i == kNoControl)
+        throw std::out_of_range(std::string(name_of(form)) + ": no single control reads \"" + std::string(caption) +
+                                "\"");
+    return forms::description(form).Controls[i];
 }
+
+std::vector<EventAction> steps(Reaction r) { return {r.begin(), r.end()}; }
 
 void expect_states(const States& actual, const States& expected)
 {
@@ -76,13 +76,13 @@ void expect_states(const States& actual, const States& expected)
 }
 
 // The operator's way in: console link, then the alert window's links.
-void open_alert(Session& s) { ASSERT_TRUE(s.host.click(AlertSystem, "Alert")); }
+void open_alert(Session& s) { ASSERT_TRUE(s.press(AlertSystem, "Alert Window")); }
 
 void open_detail(Session& s, const Attack& a)
 {
     if (!s.visible(frmAlert))
         open_alert(s);
-    ASSERT_TRUE(s.host.click(frmAlert, a.detail_link));
+    ASSERT_TRUE(s.press(frmAlert, a.count));
     ASSERT_TRUE(s.visible(a.detail));
 }
 
@@ -90,7 +90,7 @@ void open_message(Session& s, const Attack& a)
 {
     if (!s.visible(frmAlert))
         open_alert(s);
-    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    ASSERT_TRUE(s.press(frmAlert, a.id));
     ASSERT_TRUE(s.visible(a.message));
 }
 
@@ -99,7 +99,7 @@ void open_message(Session& s, const Attack& a)
 struct ReactionCase {
     std::string name;
     FormId form;
-    const char* control;
+    const char* caption; // what the operator clicks
     std::vector<EventAction> steps;
     std::vector<std::pair<FormId, FormState>> changes; // every other form keeps its state
     std::optional<FormId> active{};                    // the window left in front
@@ -108,30 +108,29 @@ struct ReactionCase {
 std::vector<ReactionCase> reaction_cases()
 {
     std::vector<ReactionCase> out = {
-        {"alert_Close", frmAlert, "AlertClose", {Hide(frmAlert)}, {{frmAlert, Hidden}}},
-        {"store_OK", frmStore, "Command1", {Hide(frmStore)}, {{frmStore, Hidden}}},
+        {"alert_Close", frmAlert, "Close", {Hide(frmAlert)}, {{frmAlert, Hidden}}},
+        {"store_OK", frmStore, "OK", {Hide(frmStore)}, {{frmStore, Hidden}}},
     };
     for (const Attack& a : kAttacks) {
         const std::string n = std::to_string(a.n);
+        out.push_back({"alert_Message" + n, frmAlert, a.id, {Show(a.message)}, {{a.message, Visible}}, a.message});
+        out.push_back({"alert_Detail" + n, frmAlert, a.count, {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
         out.push_back(
-            {"alert_Message" + n, frmAlert, a.message_link, {Show(a.message)}, {{a.message, Visible}}, a.message});
-        out.push_back({"alert_Detail" + n, frmAlert, a.detail_link, {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
-        out.push_back(
-            {"message" + n + "_Details", a.message, "Command1", {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
-        out.push_back({"message" + n + "_Cancel", a.message, "Command2", {Hide(a.message)}, {{a.message, Hidden}}});
+            {"message" + n + "_Details", a.message, "Details", {Show(a.detail)}, {{a.detail, Visible}}, a.detail});
+        out.push_back({"message" + n + "_Cancel", a.message, "Cancel", {Hide(a.message)}, {{a.message, Hidden}}});
         out.push_back({"detail" + n + "_ViewMessage",
                        a.detail,
-                       "Command3",
+                       "View Message",
                        {Show(a.message)},
                        {{a.message, Visible}},
                        a.message});
         out.push_back({"detail" + n + "_Store",
                        a.detail,
-                       "Command1",
+                       "Store",
                        {Show(frmStore), Unload(a.detail), Hide(a.message)},
                        {{frmStore, Visible}, {a.detail, NotLoaded}, {a.message, Hidden}},
                        frmStore});
-        out.push_back({"detail" + n + "_Cancel", a.detail, "Command2", {Unload(a.detail)}, {{a.detail, NotLoaded}}});
+        out.push_back({"detail" + n + "_Cancel", a.detail, "Cancel", {Unload(a.detail)}, {{a.detail, NotLoaded}}});
     }
     return out;
 }
@@ -140,21 +139,22 @@ void PrintTo(const ReactionCase& c, std::ostream* os) { *os << c.name; }
 
 class AttackReaction : public ::testing::TestWithParam<ReactionCase> {};
 
+// Found by what it says, so a caption on the wrong button fails here.
 TEST_P(AttackReaction, IsBoundInOrderAndChangesOnlyItsForms)
 {
     const ReactionCase& c = GetParam();
-    EXPECT_EQ(steps(at(c.form, c.control).Click), c.steps);
+    EXPECT_EQ(steps(reading(c.form, c.caption).Click), c.steps);
 
     Session s;
     s.log_in();
     open_alert(s);
     s.registry.show(c.form);
-    States expected = states(s);
+    States expected = s.states();
     for (const auto& [form, state] : c.changes)
         expected[slot(form)] = state;
 
-    ASSERT_TRUE(s.host.click(c.form, c.control));
-    expect_states(states(s), expected);
+    ASSERT_TRUE(s.press(c.form, c.caption));
+    expect_states(s.states(), expected);
     if (c.active) {
         EXPECT_EQ(s.host.active(), *c.active);
     }
@@ -168,17 +168,15 @@ INSTANTIATE_TEST_SUITE_P(EveryButtonAndLink, AttackReaction, ::testing::ValuesIn
 // eight windows has a reaction.
 TEST(AttackReactions, OnlyTheListedControlsReact)
 {
-    std::set<std::pair<FormId, std::string>> listed;
+    ControlSet listed;
     for (const ReactionCase& c : reaction_cases())
-        listed.emplace(c.form, c.control);
-    std::set<std::pair<FormId, std::string>> bound;
+        listed.emplace(c.form, control_reading(c.form, c.caption));
     for (const FormId f : kAttackForms)
         for (const ControlDescription& c : forms::description(f).Controls)
             if (!c.Click.empty()) {
                 EXPECT_EQ(c.Index, kNoIndex) << name_of(f) << " " << c.Name;
-                bound.emplace(f, std::string(c.Name));
             }
-    EXPECT_EQ(bound, listed);
+    EXPECT_EQ(reacting_controls(kAttackForms), listed);
 }
 
 TEST(AttackReactions, ClickingAnythingElseDoesNothing)
@@ -192,11 +190,11 @@ TEST(AttackReactions, ClickingAnythingElseDoesNothing)
         for (ControlIndex i = 0; i < d.Controls.size(); ++i) {
             if (!d.Controls[i].Click.empty())
                 continue;
-            const States before = states(s);
+            const States before = s.states();
             s.host.clear_calls();
             ASSERT_TRUE(s.host.click(f, i)) << d.Controls[i].Name;
             EXPECT_TRUE(s.host.calls().empty()) << d.Controls[i].Name;
-            expect_states(states(s), before);
+            expect_states(s.states(), before);
         }
     }
 }
@@ -207,18 +205,18 @@ TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
 {
     Session s;
     s.log_in();
-    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    ASSERT_TRUE(s.press(AlertSystem, "Alert Window"));
     ASSERT_TRUE(s.visible(frmAlert));
-    ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
+    ASSERT_TRUE(s.press(frmAlert, "534"));
     ASSERT_TRUE(s.visible(frmDetail2));
     EXPECT_EQ(s.state(frmMessage2), NotLoaded);
 
     ASSERT_TRUE(s.host.tick(frmDetail2, "Check1", true));
     ASSERT_TRUE(s.host.type(frmDetail2, "Text1", "body contains \"adult\""));
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(frmDetail2, "Command1"));
+    ASSERT_TRUE(s.press(frmDetail2, "Store"));
 
-    const ControlIndex ok = control(frmStore, "Command1");
+    const ControlIndex ok = control_reading(frmStore, "OK");
     const std::vector<RecordingHost::Call> expected = {
         {.kind = K::Realise, .form = frmStore},          {.kind = K::Show, .form = frmStore},
         {.kind = K::RaiseAndActivate, .form = frmStore}, {.kind = K::SetFocus, .form = frmStore, .control = ok},
@@ -232,13 +230,13 @@ TEST(AttackRoad, CountOpensDetailsAndStoreLoadsTheUnopenedMessageHidden)
     EXPECT_FALSE(s.host.window(frmMessage2)->visible);
     EXPECT_EQ(s.host.active(), frmStore);
 
-    ASSERT_TRUE(s.host.click(frmStore, "Command1"));
+    ASSERT_TRUE(s.press(frmStore, "OK"));
     EXPECT_EQ(s.state(frmStore), Hidden);
     EXPECT_TRUE(s.visible(frmAlert));
     EXPECT_FALSE(s.registry.ended());
 
     // The same attack again: a fresh window that still has no rule.
-    ASSERT_TRUE(s.host.click(frmAlert, "Detail2"));
+    ASSERT_TRUE(s.press(frmAlert, "534"));
     EXPECT_EQ(s.host.text_of(frmDetail2, "Text1"), "");
     EXPECT_FALSE(s.host.checked(frmDetail2, "Check1"));
 }
@@ -268,19 +266,19 @@ TEST_P(DetailEntries, SurviveOnlyWhileTheWindowStaysOpen)
     ASSERT_TRUE(s.host.tick(a.detail, "Check3", true));
 
     switch (c.how) {
-    case Leave::ViewMessage: ASSERT_TRUE(s.host.click(a.detail, "Command3")); break;
-    case Leave::Cancel: ASSERT_TRUE(s.host.click(a.detail, "Command2")); break;
-    case Leave::Store: ASSERT_TRUE(s.host.click(a.detail, "Command1")); break;
+    case Leave::ViewMessage: ASSERT_TRUE(s.press(a.detail, "View Message")); break;
+    case Leave::Cancel: ASSERT_TRUE(s.press(a.detail, "Cancel")); break;
+    case Leave::Store: ASSERT_TRUE(s.press(a.detail, "Store")); break;
     case Leave::CloseBox: ASSERT_TRUE(s.host.close(a.detail)); break;
     }
 
     if (c.kept) {
         // Back through the message window's "Details": the same window, raised.
-        ASSERT_TRUE(s.host.click(a.message, "Command1"));
+        ASSERT_TRUE(s.press(a.message, "Details"));
         EXPECT_EQ(s.realised(a.detail), 1u);
     } else {
         EXPECT_EQ(s.state(a.detail), NotLoaded);
-        ASSERT_TRUE(s.host.click(frmAlert, a.detail_link));
+        ASSERT_TRUE(s.press(frmAlert, a.count));
         EXPECT_EQ(s.realised(a.detail), 2u);
     }
     ASSERT_TRUE(s.visible(a.detail));
@@ -310,12 +308,12 @@ TEST(StoreNotice, StoresFromDifferentAttacksShareOneNotice)
         s.log_in();
         open_detail(s, kAttacks[0]);
         open_detail(s, kAttacks[2]);
-        ASSERT_TRUE(s.host.click(frmDetail0, "Command1"));
+        ASSERT_TRUE(s.press(frmDetail0, "Store"));
         if (ok_between) {
-            ASSERT_TRUE(s.host.click(frmStore, "Command1"));
+            ASSERT_TRUE(s.press(frmStore, "OK"));
             ASSERT_EQ(s.state(frmStore), Hidden);
         }
-        ASSERT_TRUE(s.host.click(frmDetail2, "Command1"));
+        ASSERT_TRUE(s.press(frmDetail2, "Store"));
         EXPECT_EQ(s.realised(frmStore), 1u);
         EXPECT_TRUE(s.visible(frmStore));
         EXPECT_EQ(s.host.active(), frmStore);
@@ -339,7 +337,7 @@ TEST_P(StoreFromOneAttack, ClosesItsMessageAndLeavesTheOtherAttacksAlone)
         ASSERT_TRUE(s.host.type(a.detail, "Text1", "rule " + std::to_string(a.n)));
         ASSERT_TRUE(s.host.tick(a.detail, "Check2", true));
     }
-    ASSERT_TRUE(s.host.click(stored.detail, "Command1"));
+    ASSERT_TRUE(s.press(stored.detail, "Store"));
 
     for (const Attack& a : kAttacks) {
         SCOPED_TRACE(attack_name(a.n));
@@ -371,7 +369,7 @@ TEST_P(AttackPair, DetailsOpensTheSameAttacksDetailsAndKeepsTheMessage)
     Session s;
     s.log_in();
     open_message(s, a);
-    ASSERT_TRUE(s.host.click(a.message, "Command1"));
+    ASSERT_TRUE(s.press(a.message, "Details"));
     EXPECT_TRUE(s.visible(a.message));
     EXPECT_TRUE(s.visible(a.detail));
     EXPECT_EQ(s.host.active(), a.detail);
@@ -381,10 +379,10 @@ TEST_P(AttackPair, DetailsOpensTheSameAttacksDetailsAndKeepsTheMessage)
         }
 
     // Again, with the message in front: the detail window is only raised.
-    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    ASSERT_TRUE(s.press(frmAlert, a.id));
     EXPECT_EQ(s.host.active(), a.message);
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(a.message, "Command1"));
+    ASSERT_TRUE(s.press(a.message, "Details"));
     EXPECT_EQ(s.host.calls(), (std::vector<RecordingHost::Call>{{.kind = K::RaiseAndActivate, .form = a.detail}}));
 }
 
@@ -397,13 +395,13 @@ TEST_P(AttackPair, TheMessageFromTheAlertAndFromTheDetailsIsOneWindow)
         s.log_in();
         open_alert(s);
         if (alert_first) {
-            ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+            ASSERT_TRUE(s.press(frmAlert, a.id));
             open_detail(s, a);
-            ASSERT_TRUE(s.host.click(a.detail, "Command3"));
+            ASSERT_TRUE(s.press(a.detail, "View Message"));
         } else {
             open_detail(s, a);
-            ASSERT_TRUE(s.host.click(a.detail, "Command3"));
-            ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+            ASSERT_TRUE(s.press(a.detail, "View Message"));
+            ASSERT_TRUE(s.press(frmAlert, a.id));
         }
         EXPECT_TRUE(s.visible(a.message));
         EXPECT_TRUE(s.visible(a.detail));
@@ -418,9 +416,9 @@ TEST_P(AttackPair, CancelHidesTheMessageAndItComesBackWithoutReloading)
     Session s;
     s.log_in();
     open_message(s, a);
-    ASSERT_TRUE(s.host.click(a.message, "Command2"));
+    ASSERT_TRUE(s.press(a.message, "Cancel"));
     EXPECT_EQ(s.state(a.message), Hidden);
-    ASSERT_TRUE(s.host.click(frmAlert, a.message_link));
+    ASSERT_TRUE(s.press(frmAlert, a.id));
     EXPECT_TRUE(s.visible(a.message));
     EXPECT_EQ(s.realised(a.message), 1u);
 }
@@ -436,18 +434,18 @@ TEST(AlertWindow, ClosingItLeavesWhatItOpenedAndReopeningRebuildsIt)
         open_message(s, a);
     open_detail(s, kAttacks[1]);
 
-    ASSERT_TRUE(s.host.click(frmAlert, "AlertClose"));
+    ASSERT_TRUE(s.press(frmAlert, "Close"));
     EXPECT_EQ(s.state(frmAlert), Hidden);
     for (const Attack& a : kAttacks)
         EXPECT_TRUE(s.visible(a.message)) << attack_name(a.n);
     EXPECT_TRUE(s.visible(frmDetail1));
-    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    ASSERT_TRUE(s.press(AlertSystem, "Alert Window"));
     EXPECT_EQ(s.realised(frmAlert), 1u) << "\"Close\" only hides it";
 
     ASSERT_TRUE(s.host.close(frmAlert));
     EXPECT_EQ(s.state(frmAlert), NotLoaded);
     EXPECT_TRUE(s.visible(frmDetail1));
-    ASSERT_TRUE(s.host.click(AlertSystem, "Alert"));
+    ASSERT_TRUE(s.press(AlertSystem, "Alert Window"));
     EXPECT_EQ(s.realised(frmAlert), 2u);
     EXPECT_EQ(s.host.window(frmAlert)->focus, control(frmAlert, "AlertClose"));
 }
@@ -527,11 +525,11 @@ TEST(AlertTable, RowsMatchTheAttacksAndTheRuleColumnIsEmpty)
 {
     for (const Attack& a : kAttacks) {
         SCOPED_TRACE(attack_name(a.n));
-        const auto& link = at(frmAlert, a.message_link);
+        const auto& link = reading(frmAlert, a.id);
         const auto& subject = at(frmAlert, a.subject);
-        const auto& count = at(frmAlert, a.detail_link);
-        EXPECT_EQ(forms::description(a.message).Caption, "Attack " + std::string(link.Caption));
-        EXPECT_EQ(forms::description(a.detail).Caption, "Spam Details for Attack " + std::string(link.Caption));
+        const auto& count = reading(frmAlert, a.count);
+        EXPECT_EQ(forms::description(a.message).Caption, "Attack " + std::string(a.id));
+        EXPECT_EQ(forms::description(a.detail).Caption, "Spam Details for Attack " + std::string(a.id));
         // One row each, 360 twips apart.
         EXPECT_EQ(link.Top, Twips{120 + 360 * a.n});
         EXPECT_EQ(subject.Top, link.Top);
@@ -679,7 +677,9 @@ TEST_P(DetailRoles, EachRoleRelatesToTheRestOfTheWindow)
         EXPECT_EQ(get(r).Kind, ControlKind::Label) << r.name;
         EXPECT_EQ(get(r).Container, "Picture1") << r.name;
     }
-    EXPECT_EQ(get(c.count).Caption, caption_of(frmAlert, c.attack.detail_link) + " Messages Sent with the same Body.")
+    // The alert window's link reading this count opens this window (the
+    // reaction tests above).
+    EXPECT_EQ(get(c.count).Caption, std::string(c.attack.count) + " Messages Sent with the same Body.")
         << "the count as the alert window lists it";
     const std::string_view id = get(c.message_id).Caption;
     ASSERT_TRUE(id.starts_with("Message I.D. is ")) << id;

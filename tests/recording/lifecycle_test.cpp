@@ -201,7 +201,7 @@ TEST(Lifecycle, NoEventIsDeliveredAfterTheEnd)
 {
     Session s;
     s.registry.run();
-    ASSERT_TRUE(s.host.click(FormId::frmLogin, "cmdCancel"));
+    ASSERT_TRUE(s.press(FormId::frmLogin, "Cancel"));
     ASSERT_TRUE(s.registry.ended());
     s.host.clear_calls();
     s.registry.clicked(FormId::frmLogin, 0);

@@ -2,7 +2,12 @@
 
 #include "recording/session.hpp"
 
+#include <array>
+#include <cctype>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarn::testing {
 namespace {
@@ -28,7 +33,7 @@ TEST_P(LoginPassword, OnlyTheExactPasswordOpensTheConsole)
         ASSERT_TRUE(s.host.type(frmLogin, "txtUserName", c.user));
     }
     ASSERT_TRUE(s.host.type(frmLogin, "txtPassword", c.password));
-    ASSERT_TRUE(s.host.click(frmLogin, "cmdOK"));
+    ASSERT_TRUE(s.press(frmLogin, "Login"));
 
     const auto boxes = s.host.calls_of(K::MessageBox);
     if (c.accepted) {
@@ -82,7 +87,7 @@ TEST(Login, OnlyThePasswordFieldIsRead)
     s.registry.run();
     s.host.type(frmLogin, "txtUserName", "someone");
     s.host.type(frmLogin, "txtPassword", "quill");
-    s.host.click(frmLogin, "cmdOK");
+    s.press(frmLogin, "Login");
     const auto reads = s.host.calls_of(K::Text);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].control, control(FormId::frmLogin, "txtPassword"));
@@ -92,7 +97,7 @@ TEST(Login, CancelEndsTheApplication)
 {
     Session s;
     s.registry.run();
-    ASSERT_TRUE(s.host.click(frmLogin, "cmdCancel"));
+    ASSERT_TRUE(s.press(frmLogin, "Cancel"));
     EXPECT_TRUE(s.registry.ended());
     EXPECT_EQ(s.host.window_count(), 0u);
 }
@@ -102,9 +107,9 @@ TEST(Login, NoOtherWindowTakesAClickWhileTheMessageBoxIsUp)
     Session s;
     s.registry.run();
     bool delivered = true;
-    s.host.while_message_box = [&] { delivered = s.host.click(frmLogin, "cmdCancel"); };
+    s.host.while_message_box = [&] { delivered = static_cast<bool>(s.press(frmLogin, "Cancel")); };
     s.host.type(frmLogin, "txtPassword", "wrong");
-    s.host.click(frmLogin, "cmdOK");
+    s.press(frmLogin, "Login");
     EXPECT_FALSE(delivered);
     EXPECT_TRUE(s.visible(frmLogin));
 }
@@ -116,17 +121,36 @@ TEST(Login, DamagedStoredHashRefusesEveryPasswordAndSaysWhere)
     FormRegistry registry{host, passwords, forms::registry_config()};
     registry.run();
     host.type(frmLogin, "txtPassword", "quill");
-    host.click(frmLogin, "cmdOK");
+    press(host, frmLogin, "Login");
     const auto boxes = host.calls_of(K::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("/home/op/.config/tarn/tarn.ini"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(registry.state(AlertSystem), FormState::NotLoaded);
 }
 
+// The console's links and its "Exit" button, by what they say.
 struct LinkCase {
-    const char* link;
+    const char* caption;
     FormId opens;
 };
+
+std::string test_name(std::string_view caption)
+{
+    std::string out;
+    for (const char ch : caption)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            out += ch;
+    return out;
+}
+
+const std::vector<LinkCase> kConsoleCases = {
+    {"Alert Deamon", frmDeamon},        {"Spam Wall Acks", frmAcks},
+    {"Review Pending Rules", frmRules}, {"Escalation Protocol", frmEscalation},
+    {"Alert Window", frmAlert},         {"Traceroute", frmTraceroute},
+    {"Probe Statistics", frmProbes},    {"Exit", frmExitQues},
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.caption << '"'; }
 
 class ConsoleLink : public ::testing::TestWithParam<LinkCase> {};
 
@@ -135,23 +159,37 @@ TEST_P(ConsoleLink, OpensItsWindowOnceAndRaisesItOnTheSecondClick)
     Session s;
     s.log_in();
     const LinkCase c = GetParam();
-    ASSERT_TRUE(s.host.click(AlertSystem, c.link));
-    EXPECT_TRUE(s.visible(c.opens));
+    const States before = s.states();
+    ASSERT_TRUE(s.press(AlertSystem, c.caption));
+    States expected = before;
+    expected[slot(c.opens)] = FormState::Visible;
+    EXPECT_EQ(s.states(), expected) << "only " << name_of(c.opens) << " opens";
+    EXPECT_EQ(s.host.active(), c.opens);
     const std::size_t windows = s.host.window_count();
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(AlertSystem, c.link));
+    ASSERT_TRUE(s.press(AlertSystem, c.caption));
     EXPECT_EQ(s.host.window_count(), windows);
     ASSERT_EQ(s.host.calls().size(), 1u);
     EXPECT_EQ(s.host.calls()[0].kind, K::RaiseAndActivate);
     EXPECT_EQ(s.host.calls()[0].form, c.opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSeven, ConsoleLink,
-                         ::testing::Values(LinkCase{"Deamon", frmDeamon}, LinkCase{"Acks", frmAcks},
-                                           LinkCase{"Rules", frmRules}, LinkCase{"Escalation", frmEscalation},
-                                           LinkCase{"Alert", frmAlert}, LinkCase{"Traceroute", frmTraceroute},
-                                           LinkCase{"Probes", frmProbes}, LinkCase{"Command1", frmExitQues}),
-                         [](const auto& info) { return std::string(info.param.link); });
+INSTANTIATE_TEST_SUITE_P(AllSevenAndExit, ConsoleLink, ::testing::ValuesIn(kConsoleCases),
+                         [](const auto& info) { return test_name(info.param.caption); });
+
+// Every control of these three windows that reacts is pressed by what it
+// says somewhere in this file: the console's in the cases above, the login's
+// and the exit question's in their own tests.
+TEST(Captions, EveryReactingControlOfTheLoginConsoleAndExitIsPressed)
+{
+    ControlSet pressed;
+    for (const LinkCase& c : kConsoleCases)
+        pressed.emplace(AlertSystem, control_reading(AlertSystem, c.caption));
+    for (const auto& [form, caption] : {std::pair{frmLogin, "Login"}, std::pair{frmLogin, "Cancel"},
+                                        std::pair{frmExitQues, "Yes"}, std::pair{frmExitQues, "No"}})
+        pressed.emplace(form, control_reading(form, caption));
+    EXPECT_EQ(pressed, reacting_controls(std::array{frmLogin, AlertSystem, frmExitQues}));
+}
 
 TEST(Console, HeadingPictureAndFrameDoNothing)
 {
@@ -167,8 +205,8 @@ TEST(Console, ClosingItEndsTheRunInTheExitOrder)
 {
     Session s;
     s.log_in();
-    s.host.click(AlertSystem, "Deamon");
-    s.host.click(AlertSystem, "Probes");
+    ASSERT_TRUE(s.press(AlertSystem, "Alert Deamon"));
+    ASSERT_TRUE(s.press(AlertSystem, "Probe Statistics"));
     s.host.clear_calls();
     ASSERT_TRUE(s.host.close(AlertSystem));
     EXPECT_TRUE(s.registry.ended());
@@ -185,13 +223,13 @@ TEST(ExitQuestion, YesUnloadsEveryFormInOrderAndEnds)
     Session s;
     s.log_in();
     // Open, hidden and never-opened windows together.
-    s.host.click(AlertSystem, "Rules");
+    ASSERT_TRUE(s.press(AlertSystem, "Review Pending Rules"));
     s.registry.hide(FormId::frmMessage2);
-    s.host.click(AlertSystem, "Acks");
-    s.host.click(AlertSystem, "Alert");
-    s.host.click(AlertSystem, "Command1");
+    ASSERT_TRUE(s.press(AlertSystem, "Spam Wall Acks"));
+    ASSERT_TRUE(s.press(AlertSystem, "Alert Window"));
+    ASSERT_TRUE(s.press(AlertSystem, "Exit"));
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(frmExitQues, "Command1"));
+    ASSERT_TRUE(s.press(frmExitQues, "Yes"));
 
     std::vector<FormId> destroyed;
     for (const auto& c : s.host.calls_of(K::Destroy))
@@ -208,8 +246,8 @@ TEST(ExitQuestion, YesWithOnlyTheLoginLoadedEnds)
 {
     Session s;
     s.log_in();
-    s.host.click(AlertSystem, "Command1");
-    s.host.click(frmExitQues, "Command1");
+    ASSERT_TRUE(s.press(AlertSystem, "Exit"));
+    ASSERT_TRUE(s.press(frmExitQues, "Yes"));
     EXPECT_TRUE(s.registry.ended());
 }
 
@@ -218,12 +256,12 @@ TEST(ExitQuestion, NoAndTheCloseBoxLeaveEverythingElseAsItWas)
     for (const bool by_close_box : {false, true}) {
         Session s;
         s.log_in();
-        s.host.click(AlertSystem, "Alert");
-        s.host.click(AlertSystem, "Command1");
-        s.host.click(AlertSystem, "Command1"); // a second "Exit" only raises the question
+        ASSERT_TRUE(s.press(AlertSystem, "Alert Window"));
+        ASSERT_TRUE(s.press(AlertSystem, "Exit"));
+        ASSERT_TRUE(s.press(AlertSystem, "Exit")); // a second "Exit" only raises the question
         EXPECT_EQ(s.host.calls_of(K::Realise).size(), 4u);
         s.host.clear_calls();
-        ASSERT_TRUE(by_close_box ? s.host.close(frmExitQues) : s.host.click(frmExitQues, "frmExitQues"));
+        ASSERT_TRUE(by_close_box ? s.host.close(frmExitQues) : static_cast<bool>(s.press(frmExitQues, "No")));
         ASSERT_EQ(s.host.calls().size(), 1u);
         EXPECT_EQ(s.host.calls()[0].kind, K::Destroy);
         EXPECT_EQ(s.state(frmExitQues), FormState::NotLoaded);
@@ -237,7 +275,7 @@ TEST(ExitQuestion, FocusStartsOnYes)
 {
     Session s;
     s.log_in();
-    s.host.click(AlertSystem, "Command1");
+    ASSERT_TRUE(s.press(AlertSystem, "Exit"));
     EXPECT_EQ(s.host.window(frmExitQues)->focus, control(FormId::frmExitQues, "Command1"));
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,42 +21,35 @@ using K = RecordingHost::CallKind;
 using enum FormId;
 using enum FormState;
 
+// A click on what reads `caption`, as the operator finds it.
 struct Click {
     FormId form;
-    const char* control;
+    const char* caption;
 };
 
 // The console's links and the buttons that lead on from them.
-constexpr Click kOpenRules{AlertSystem, "Rules"};
-constexpr Click kOpenProbes{AlertSystem, "Probes"};
+constexpr Click kOpenRules{AlertSystem, "Review Pending Rules"};
+constexpr Click kOpenProbes{AlertSystem, "Probe Statistics"};
 constexpr Click kOpenTraceroute{AlertSystem, "Traceroute"};
-constexpr Click kOpenDeamon{AlertSystem, "Deamon"};
-constexpr Click kOpenAcks{AlertSystem, "Acks"};
-constexpr Click kOpenEscalation{AlertSystem, "Escalation"};
-constexpr Click kCommit{frmRules, "Command1"};
-constexpr Click kDelete{frmRules, "Command2"};
-constexpr Click kCommitYes{frmCommitQues, "Command1"};
-constexpr Click kDeleteYes{frmDeleteQues, "Command1"};
-constexpr Click kShowProbes{frmProbes, "Command1"};
-constexpr Click kTraceNow{frmTraceroute, "Command1"};
+constexpr Click kOpenDeamon{AlertSystem, "Alert Deamon"};
+constexpr Click kOpenAcks{AlertSystem, "Spam Wall Acks"};
+constexpr Click kOpenEscalation{AlertSystem, "Escalation Protocol"};
+constexpr Click kCommit{frmRules, "Commit"};
+constexpr Click kDelete{frmRules, "Delete"};
+constexpr Click kCommitYes{frmCommitQues, "Yes"};
+constexpr Click kDeleteYes{frmDeleteQues, "Yes"};
+constexpr Click kShowProbes{frmProbes, "Show"};
+constexpr Click kTraceNow{frmTraceroute, "Trace Now"};
+
+::testing::AssertionResult press(Session& s, const Click& c) { return s.press(c.form, c.caption); }
 
 ::testing::AssertionResult walk(Session& s, const std::vector<Click>& path)
 {
     for (const Click& c : path) {
-        if (!s.host.click(c.form, c.control))
-            return ::testing::AssertionFailure() << "cannot click " << name_of(c.form) << "." << c.control;
+        if (auto pressed = press(s, c); !pressed)
+            return pressed;
     }
     return ::testing::AssertionSuccess();
-}
-
-const char* text(FormState st)
-{
-    switch (st) {
-    case NotLoaded: return "NotLoaded";
-    case Hidden: return "Hidden";
-    case Visible: return "Visible";
-    }
-    return "?";
 }
 
 // Every form's state, readable in a failure message.
@@ -64,13 +58,14 @@ std::vector<std::string> states(const Session& s)
     std::vector<std::string> out;
     for (std::size_t i = 0; i < kFormCount; ++i) {
         const auto f = static_cast<FormId>(i);
-        out.push_back(std::string(name_of(f)) + "=" + text(s.state(f)));
+        out.push_back(std::string(name_of(f)) + "=" + state_name(s.state(f)));
     }
     return out;
 }
 
 // ---------------------------------------------------------------------------
-// Every reaction: the forms it names change as listed, no other form changes.
+// Every reaction, its button found by what it says: the forms it names change
+// as listed, no other form changes.
 
 struct ReactionCase {
     const char* name;
@@ -78,6 +73,8 @@ struct ReactionCase {
     Click click;
     std::vector<std::pair<FormId, FormState>> changes;
 };
+
+void PrintTo(const ReactionCase& c, std::ostream* os) { *os << c.name; }
 
 class EveryReaction : public ::testing::TestWithParam<ReactionCase> {};
 
@@ -89,43 +86,57 @@ TEST_P(EveryReaction, ChangesOnlyTheFormsItNames)
     ASSERT_TRUE(walk(s, c.before));
     std::vector<std::string> expected = states(s);
     for (const auto& [form, state] : c.changes)
-        expected[slot(form)] = std::string(name_of(form)) + "=" + text(state);
+        expected[slot(form)] = std::string(name_of(form)) + "=" + state_name(state);
 
-    ASSERT_TRUE(s.host.click(c.click.form, c.click.control));
+    ASSERT_TRUE(press(s, c.click));
     EXPECT_EQ(states(s), expected);
     EXPECT_FALSE(s.registry.ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllTwelveWindows, EveryReaction,
-    ::testing::Values(
+std::vector<ReactionCase> reaction_cases()
+{
+    return {
         ReactionCase{"rules_commit", {kOpenRules}, kCommit, {{frmCommitQues, Visible}}},
         ReactionCase{"rules_delete", {kOpenRules}, kDelete, {{frmDeleteQues, Visible}}},
-        ReactionCase{"rules_cancel", {kOpenRules}, {frmRules, "Command3"}, {{frmRules, Hidden}}},
+        ReactionCase{"rules_cancel", {kOpenRules}, {frmRules, "Cancel"}, {{frmRules, Hidden}}},
         ReactionCase{"commit_yes",
                      {kOpenRules, kCommit},
                      kCommitYes,
                      {{frmCommit, Visible}, {frmCommitQues, Hidden}, {frmRules, Hidden}}},
-        ReactionCase{"commit_no", {kOpenRules, kCommit}, {frmCommitQues, "Command2"}, {{frmCommitQues, Hidden}}},
+        ReactionCase{"commit_no", {kOpenRules, kCommit}, {frmCommitQues, "No"}, {{frmCommitQues, Hidden}}},
         ReactionCase{"delete_yes",
                      {kOpenRules, kDelete},
                      kDeleteYes,
                      {{frmDelete, Visible}, {frmDeleteQues, Hidden}, {frmRules, Hidden}}},
-        ReactionCase{"delete_no", {kOpenRules, kDelete}, {frmDeleteQues, "Command2"}, {{frmDeleteQues, Hidden}}},
-        ReactionCase{"commit_ok", {kOpenRules, kCommit, kCommitYes}, {frmCommit, "Command1"}, {{frmCommit, Hidden}}},
-        ReactionCase{"delete_ok", {kOpenRules, kDelete, kDeleteYes}, {frmDelete, "Command1"}, {{frmDelete, Hidden}}},
+        ReactionCase{"delete_no", {kOpenRules, kDelete}, {frmDeleteQues, "No"}, {{frmDeleteQues, Hidden}}},
+        ReactionCase{"commit_ok", {kOpenRules, kCommit, kCommitYes}, {frmCommit, "OK"}, {{frmCommit, Hidden}}},
+        ReactionCase{"delete_ok", {kOpenRules, kDelete, kDeleteYes}, {frmDelete, "OK"}, {{frmDelete, Hidden}}},
         ReactionCase{"probes_show", {kOpenProbes}, kShowProbes, {{frmProbes2, Visible}, {frmProbes, NotLoaded}}},
-        ReactionCase{"probes_cancel", {kOpenProbes}, {frmProbes, "Command2"}, {{frmProbes, NotLoaded}}},
-        ReactionCase{"probes2_ok", {kOpenProbes, kShowProbes}, {frmProbes2, "Command1"}, {{frmProbes2, Hidden}}},
+        ReactionCase{"probes_cancel", {kOpenProbes}, {frmProbes, "Cancel"}, {{frmProbes, NotLoaded}}},
+        ReactionCase{"probes2_ok", {kOpenProbes, kShowProbes}, {frmProbes2, "OK"}, {{frmProbes2, Hidden}}},
         ReactionCase{
             "trace_now", {kOpenTraceroute}, kTraceNow, {{frmTraceroute2, Visible}, {frmTraceroute, NotLoaded}}},
-        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Command2"}, {{frmTraceroute, NotLoaded}}},
+        ReactionCase{"traceroute_cancel", {kOpenTraceroute}, {frmTraceroute, "Cancel"}, {{frmTraceroute, NotLoaded}}},
         ReactionCase{
-            "traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "Command1"}, {{frmTraceroute2, Hidden}}},
-        ReactionCase{"deamon_close", {kOpenDeamon}, {frmDeamon, "Command1"}, {{frmDeamon, Hidden}}},
-        ReactionCase{"acks_close", {kOpenAcks}, {frmAcks, "Command1"}, {{frmAcks, Hidden}}},
-        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Command1"}, {{frmEscalation, Hidden}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+            "traceroute2_ok", {kOpenTraceroute, kTraceNow}, {frmTraceroute2, "OK"}, {{frmTraceroute2, Hidden}}},
+        ReactionCase{"deamon_close", {kOpenDeamon}, {frmDeamon, "Close"}, {{frmDeamon, Hidden}}},
+        ReactionCase{"acks_close", {kOpenAcks}, {frmAcks, "Close"}, {{frmAcks, Hidden}}},
+        ReactionCase{"escalation_close", {kOpenEscalation}, {frmEscalation, "Close"}, {{frmEscalation, Hidden}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTwelveWindows, EveryReaction, ::testing::ValuesIn(reaction_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The cases above press every control of the twelve windows that reacts.
+TEST(EveryReaction, CoversEveryReactingControl)
+{
+    ControlSet pressed;
+    for (const ReactionCase& c : reaction_cases())
+        pressed.emplace(c.click.form, control_reading(c.click.form, c.click.caption));
+    EXPECT_EQ(pressed, reacting_controls(std::array{frmRules, frmCommitQues, frmDeleteQues, frmCommit, frmDelete,
+                                                    frmProbes, frmProbes2, frmTraceroute, frmTraceroute2, frmDeamon,
+                                                    frmAcks, frmEscalation}));
+}
 
 // ---------------------------------------------------------------------------
 // The order in which the host sees windows appear and go.
@@ -146,7 +157,7 @@ TEST_P(WindowOrder, HostSeesTheStepsInTheirOrder)
     s.log_in();
     ASSERT_TRUE(walk(s, c.before));
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(c.click.form, c.click.control));
+    ASSERT_TRUE(press(s, c.click));
     std::vector<std::pair<K, FormId>> seen;
     for (const auto& call : s.host.calls()) {
         if (call.kind == K::Realise || call.kind == K::Show || call.kind == K::Hide || call.kind == K::Destroy)
@@ -168,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{K::Realise, frmDelete}, {K::Show, frmDelete}, {K::Hide, frmRules}, {K::Hide, frmDeleteQues}}},
         // The second time round the notice comes back from hiding.
         OrderCase{"commit_yes_again_reuses_the_notice",
-                  {kOpenRules, kCommit, kCommitYes, {frmCommit, "Command1"}, kOpenRules, kCommit},
+                  {kOpenRules, kCommit, kCommitYes, {frmCommit, "OK"}, kOpenRules, kCommit},
                   kCommitYes,
                   {{K::Show, frmCommit}, {K::Hide, frmCommitQues}, {K::Hide, frmRules}}},
         OrderCase{"show_opens_results_before_unloading_query",
@@ -204,14 +215,14 @@ TEST_P(Question, YesWithBothOpenLeavesTheOtherQuestionUsable)
     ASSERT_TRUE(s.visible(frmCommitQues));
     ASSERT_TRUE(s.visible(frmDeleteQues));
 
-    ASSERT_TRUE(s.host.click(c.question, "Command1"));
+    ASSERT_TRUE(s.press(c.question, "Yes"));
     EXPECT_EQ(s.state(frmRules), Hidden);
     EXPECT_EQ(s.state(c.question), Hidden);
     EXPECT_TRUE(s.visible(c.notice));
     EXPECT_TRUE(s.visible(c.other_question));
 
     // The list is already hidden; the other "Yes" still does all it should.
-    ASSERT_TRUE(s.host.click(c.other_question, "Command1"));
+    ASSERT_TRUE(s.press(c.other_question, "Yes"));
     EXPECT_EQ(s.state(frmRules), Hidden);
     EXPECT_EQ(s.state(c.other_question), Hidden);
     EXPECT_TRUE(s.visible(c.other_notice));
@@ -228,7 +239,7 @@ TEST_P(Question, YesAfterTheListWasClosedLoadsItInvisibly)
     ASSERT_EQ(s.state(frmRules), NotLoaded);
     s.host.clear_calls();
 
-    ASSERT_TRUE(s.host.click(c.question, "Command1"));
+    ASSERT_TRUE(s.press(c.question, "Yes"));
     EXPECT_EQ(s.state(frmRules), Hidden);
     EXPECT_EQ(s.realised(frmRules), 1u);
     for (const auto& call : s.host.calls_of(K::Show))
@@ -239,7 +250,7 @@ TEST_P(Question, YesAfterTheListWasClosedLoadsItInvisibly)
 
     // The console link now shows that invisible instance.
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(kOpenRules.form, kOpenRules.control));
+    ASSERT_TRUE(press(s, kOpenRules));
     EXPECT_TRUE(s.visible(frmRules));
     EXPECT_EQ(s.realised(frmRules), 0u);
 }
@@ -251,7 +262,7 @@ TEST_P(Question, AskingTwiceOpensOneWindow)
     s.log_in();
     ASSERT_TRUE(walk(s, {kOpenRules, c.ask}));
     s.host.clear_calls();
-    ASSERT_TRUE(s.host.click(c.ask.form, c.ask.control));
+    ASSERT_TRUE(press(s, c.ask));
     EXPECT_EQ(s.realised(c.question), 0u);
     ASSERT_EQ(s.host.calls().size(), 1u);
     EXPECT_EQ(s.host.calls()[0].kind, K::RaiseAndActivate);
@@ -274,11 +285,14 @@ struct QueryTool {
     FormId query;
     FormId results;
     std::vector<const char*> fields;
-    const char* cancel;
+    Click show; // the button that brings the results
+    Click cancel;
 };
 
-const QueryTool kProbeTool{"probes", kOpenProbes, frmProbes, frmProbes2, {"Text1", "Text2", "Text3"}, "Command2"};
-const QueryTool kTraceTool{"traceroute", kOpenTraceroute, frmTraceroute, frmTraceroute2, {"Text1"}, "Command2"};
+const QueryTool kProbeTool{"probes",    kOpenProbes,          frmProbes, frmProbes2, {"Text1", "Text2", "Text3"},
+                           kShowProbes, {frmProbes, "Cancel"}};
+const QueryTool kTraceTool{"traceroute", kOpenTraceroute,          frmTraceroute, frmTraceroute2, {"Text1"},
+                           kTraceNow,    {frmTraceroute, "Cancel"}};
 
 // The host's calls from the results button, after typing `typed` into the
 // fields in order (fewer entries leave the rest empty).
@@ -287,18 +301,18 @@ std::vector<RecordingHost::Call> run_query(const QueryTool& tool, const std::vec
 {
     Session s;
     s.log_in();
-    EXPECT_TRUE(s.host.click(tool.open.form, tool.open.control));
+    EXPECT_TRUE(press(s, tool.open));
     for (std::size_t i = 0; i < typed.size() && i < tool.fields.size(); ++i)
         EXPECT_TRUE(s.host.type(tool.query, tool.fields[i], typed[i]));
     s.host.clear_calls();
-    EXPECT_TRUE(s.host.click(tool.query, "Command1"));
+    EXPECT_TRUE(press(s, tool.show));
     auto calls = s.host.calls();
     fields_read = !s.host.calls_of(K::Text).empty();
 
     EXPECT_TRUE(s.visible(tool.results));
     EXPECT_EQ(s.state(tool.query), NotLoaded);
     // Opened again, the query starts empty.
-    EXPECT_TRUE(s.host.click(tool.open.form, tool.open.control));
+    EXPECT_TRUE(press(s, tool.open));
     EXPECT_NE(s.host.window(tool.query), nullptr);
     for (const char* f : tool.fields)
         EXPECT_EQ(s.host.text_of(tool.query, f), "") << f;
@@ -349,21 +363,21 @@ TEST_P(QueryWindow, TypedTextStaysWhileOpenAndIsLostWhenClosed)
         SCOPED_TRACE(by_close_box ? "close box" : "Cancel");
         Session s;
         s.log_in();
-        ASSERT_TRUE(s.host.click(tool.open.form, tool.open.control));
+        ASSERT_TRUE(press(s, tool.open));
         for (const char* f : tool.fields)
             ASSERT_TRUE(s.host.type(tool.query, f, std::string("typed into ") + f));
 
         // Other windows on top, then back to the query by its link.
         ASSERT_TRUE(walk(s, {kOpenRules, kOpenDeamon, kOpenEscalation, kOpenProbes, kOpenTraceroute}));
-        ASSERT_TRUE(s.host.click(tool.open.form, tool.open.control));
+        ASSERT_TRUE(press(s, tool.open));
         EXPECT_EQ(s.realised(tool.query), 1u);
         for (const char* f : tool.fields)
             EXPECT_EQ(s.host.text_of(tool.query, f), std::string("typed into ") + f);
 
-        ASSERT_TRUE(by_close_box ? s.host.close(tool.query) : s.host.click(tool.query, tool.cancel));
+        ASSERT_TRUE(by_close_box ? s.host.close(tool.query) : static_cast<bool>(press(s, tool.cancel)));
         EXPECT_EQ(s.state(tool.query), NotLoaded);
         EXPECT_EQ(s.state(tool.results), NotLoaded) << "cancelling shows no results";
-        ASSERT_TRUE(s.host.click(tool.open.form, tool.open.control));
+        ASSERT_TRUE(press(s, tool.open));
         for (const char* f : tool.fields)
             EXPECT_EQ(s.host.text_of(tool.query, f), "");
     }
@@ -394,7 +408,7 @@ TEST_P(Reopen, HiddenWindowComesBackWithoutReloading)
     ASSERT_TRUE(s.visible(c.form));
     const WindowHandle before = s.registry.handle(c.form);
 
-    ASSERT_TRUE(s.host.click(c.close.form, c.close.control));
+    ASSERT_TRUE(press(s, c.close));
     EXPECT_EQ(s.state(c.form), Hidden);
 
     s.host.clear_calls();
@@ -409,32 +423,29 @@ TEST_P(Reopen, HiddenWindowComesBackWithoutReloading)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reopen,
     ::testing::Values(
-        ReopenCase{"deamon", {kOpenDeamon}, {frmDeamon, "Command1"}, {kOpenDeamon}, frmDeamon},
-        ReopenCase{"acks", {kOpenAcks}, {frmAcks, "Command1"}, {kOpenAcks}, frmAcks},
-        ReopenCase{"escalation", {kOpenEscalation}, {frmEscalation, "Command1"}, {kOpenEscalation}, frmEscalation},
-        ReopenCase{"rules", {kOpenRules}, {frmRules, "Command3"}, {kOpenRules}, frmRules},
+        ReopenCase{"deamon", {kOpenDeamon}, {frmDeamon, "Close"}, {kOpenDeamon}, frmDeamon},
+        ReopenCase{"acks", {kOpenAcks}, {frmAcks, "Close"}, {kOpenAcks}, frmAcks},
+        ReopenCase{"escalation", {kOpenEscalation}, {frmEscalation, "Close"}, {kOpenEscalation}, frmEscalation},
+        ReopenCase{"rules", {kOpenRules}, {frmRules, "Cancel"}, {kOpenRules}, frmRules},
         ReopenCase{"rules_after_commit", {kOpenRules, kCommit}, kCommitYes, {kOpenRules}, frmRules},
         ReopenCase{"rules_after_delete", {kOpenRules, kDelete}, kDeleteYes, {kOpenRules}, frmRules},
-        ReopenCase{"commit_question", {kOpenRules, kCommit}, {frmCommitQues, "Command2"}, {kCommit}, frmCommitQues},
-        ReopenCase{"delete_question", {kOpenRules, kDelete}, {frmDeleteQues, "Command2"}, {kDelete}, frmDeleteQues},
+        ReopenCase{"commit_question", {kOpenRules, kCommit}, {frmCommitQues, "No"}, {kCommit}, frmCommitQues},
+        ReopenCase{"delete_question", {kOpenRules, kDelete}, {frmDeleteQues, "No"}, {kDelete}, frmDeleteQues},
         ReopenCase{"commit_notice",
                    {kOpenRules, kCommit, kCommitYes},
-                   {frmCommit, "Command1"},
+                   {frmCommit, "OK"},
                    {kOpenRules, kCommit, kCommitYes},
                    frmCommit},
         ReopenCase{"delete_notice",
                    {kOpenRules, kDelete, kDeleteYes},
-                   {frmDelete, "Command1"},
+                   {frmDelete, "OK"},
                    {kOpenRules, kDelete, kDeleteYes},
                    frmDelete},
-        ReopenCase{"probe_results",
-                   {kOpenProbes, kShowProbes},
-                   {frmProbes2, "Command1"},
-                   {kOpenProbes, kShowProbes},
-                   frmProbes2},
+        ReopenCase{
+            "probe_results", {kOpenProbes, kShowProbes}, {frmProbes2, "OK"}, {kOpenProbes, kShowProbes}, frmProbes2},
         ReopenCase{"trace_results",
                    {kOpenTraceroute, kTraceNow},
-                   {frmTraceroute2, "Command1"},
+                   {frmTraceroute2, "OK"},
                    {kOpenTraceroute, kTraceNow},
                    frmTraceroute2}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -447,7 +458,7 @@ TEST(StatusWindows, AcksAndEscalationStackAndCloseUncoversTheFirst)
     EXPECT_TRUE(s.visible(frmAcks));
     EXPECT_TRUE(s.visible(frmEscalation));
     EXPECT_EQ(s.host.active(), frmEscalation);
-    ASSERT_TRUE(s.host.click(frmEscalation, "Command1"));
+    ASSERT_TRUE(s.press(frmEscalation, "Close"));
     EXPECT_TRUE(s.visible(frmAcks));
     EXPECT_EQ(s.state(frmEscalation), Hidden);
 }
