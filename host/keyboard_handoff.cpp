@@ -2,7 +2,7 @@
 
 #include "x11.hpp"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace tarn::qt {
 
@@ -11,11 +11,14 @@ namespace {
 // How long a hide waits for a manager that does not act on an activation.
 constexpr int kActivationBoundMs = 500;
 
+// X's "current time" (CurrentTime).
+constexpr std::uint32_t kNow = 0;
+
 } // namespace
 
 KeyboardHandOff::KeyboardHandOff()
 {
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    QApplication::instance()->installNativeEventFilter(this);
     bound_.setSingleShot(true);
     bound_.setInterval(kActivationBoundMs);
     QObject::connect(&bound_, &QTimer::timeout, [this] { finish_waiting(); });
@@ -66,6 +69,23 @@ void KeyboardHandOff::finish_waiting()
         take_off();
 }
 
+// While a message box is up no other window of ours takes input, yet some
+// managers (kwin) hand the keyboard to the window behind it when that is
+// clicked, and refuse the toolkit's request to activate the box again: the
+// operator's Enter would then reach no one. The program holds the keyboard
+// at that moment, so it gives it to the box itself.
+void KeyboardHandOff::keep_the_box_in_front(unsigned long focused)
+{
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible() || static_cast<unsigned long>(box->winId()) == focused ||
+        !QWidget::find(static_cast<WId>(focused)) || !is_viewable(*box))
+        return;
+    // The focus event carries no time, and the manager's change came after
+    // the operator's last input, so that time would be refused: the change
+    // is answered as it stands.
+    set_input_focus(*box, kNow);
+}
+
 void KeyboardHandOff::box_closing(QWidget* parent)
 {
     if (!parent || !parent->isVisible() || !is_viewable(*parent) || !we_hold_the_keyboard() ||
@@ -82,6 +102,7 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
     switch (note->kind) {
     case XEventNote::Kind::Input: last_input_time_ = note->time; break;
     case XEventNote::Kind::FocusIn:
+        keep_the_box_in_front(note->window);
         if (activating_ && static_cast<unsigned long>(activating_->winId()) == note->window) {
             if (waiting_.empty())
                 activating_ = nullptr;

@@ -18,7 +18,9 @@ namespace tarn::qt {
 // those gaps:
 // - A message box gives the keyboard back to its parent itself as it
 //   closes, with the time of the input that dismissed it, as ICCCM allows a
-//   client that holds the focus: the program owns both windows.
+//   client that holds the focus: the program owns both windows. While the
+//   box is up, a window of ours that the manager gives the keyboard to
+//   passes it on to the box.
 // - When a reaction activates one of our windows and then hides or unloads
 //   the window that holds the keyboard, the hide waits until the manager
 //   has given the keyboard to the activated window (or a short bound has
@@ -47,6 +49,7 @@ public:
 
 private:
     bool we_hold_the_keyboard() const;
+    void keep_the_box_in_front(unsigned long focused);
     void finish_waiting();
 
     std::uint32_t last_input_time_ = 0; // XCB_CURRENT_TIME until an input came

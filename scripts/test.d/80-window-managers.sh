@@ -21,17 +21,18 @@ failed=()
 for wm in $wms; do
   start=$SECONDS
   log=$build/window-manager-$wm.log
-  # A test that hangs under one manager must not hold up the others.
-  # A test is tried a second time before it fails: the managers are other
-  # programs, and on a loaded machine one of them can miss a beat; a fault
-  # of ours fails both tries.
-  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 240 --repeat until-pass:2 \
+  # A test that hangs under one manager must not hold up the others. No
+  # test is tried twice: an input a manager is known to drop is made again
+  # inside the test, by its policy (tests/gui/window_manager.hpp), and each
+  # such repeat is printed here.
+  if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 300 -V \
     --output-on-failure >"$log" 2>&1; then
     echo "$wm: passed ($((SECONDS - start)) s)"
   else
     echo "$wm: FAILED ($((SECONDS - start)) s); from $log:"
-    grep -E '^(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 40 || tail -n 40 "$log"
+    grep -E '^(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 60 || tail -n 40 "$log"
     failed+=("$wm")
   fi
+  grep -E '^(QINFO  : .*)?REPEAT|REPEAT under' "$log" | sed "s/^/  $wm: /" || true
 done
 [ ${#failed[@]} -eq 0 ] || { echo "window managers with failures: ${failed[*]}" >&2; exit 1; }

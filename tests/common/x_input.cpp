@@ -1,6 +1,8 @@
 #include "x_input.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -43,14 +45,15 @@ struct NamedKey {
     Keysym keysym;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Return", 0xff0d},    {"Escape", 0xff1b},    {"Tab", 0xff09},       {"space", 0x20},    {"BackSpace", 0xff08},
-    {"Delete", 0xffff},    {"Home", 0xff50},      {"End", 0xff57},       {"Left", 0xff51},   {"Up", 0xff52},
-    {"Right", 0xff53},     {"Down", 0xff54},      {"shift", 0xffe1},     {"ctrl", 0xffe3},   {"alt", 0xffe9},
-    {"super", 0xffeb},     {"F1", 0xffbe},        {"F2", 0xffbf},        {"F3", 0xffc0},     {"F4", 0xffc1},
-    {"F5", 0xffc2},        {"F6", 0xffc3},        {"F7", 0xffc4},        {"F8", 0xffc5},     {"F9", 0xffc6},
-    {"F10", 0xffc7},       {"F11", 0xffc8},       {"F12", 0xffc9},       {"Shift_L", 0xffe1}, {"Alt_L", 0xffe9},
+    {"Return", 0xff0d}, {"Escape", 0xff1b}, {"Tab", 0xff09},   {"space", 0x20},     {"BackSpace", 0xff08},
+    {"Delete", 0xffff}, {"Home", 0xff50},   {"End", 0xff57},   {"Left", 0xff51},    {"Up", 0xff52},
+    {"Right", 0xff53},  {"Down", 0xff54},   {"shift", 0xffe1}, {"ctrl", 0xffe3},    {"alt", 0xffe9},
+    {"super", 0xffeb},  {"F1", 0xffbe},     {"F2", 0xffbf},    {"F3", 0xffc0},      {"F4", 0xffc1},
+    {"F5", 0xffc2},     {"F6", 0xffc3},     {"F7", 0xffc4},    {"F8", 0xffc5},      {"F9", 0xffc6},
+    {"F10", 0xffc7},    {"F11", 0xffc8},    {"F12", 0xffc9},   {"Shift_L", 0xffe1}, {"Alt_L", 0xffe9},
 };
 constexpr Keysym kShift = 0xffe1;
+constexpr int kChordGapMs = 12;
 
 // Where a keysym sits on the keyboard: its key and whether Shift is needed.
 struct Place {
@@ -132,18 +135,56 @@ bool press_chord(xcb_connection_t* c, const std::vector<Keysym>& chord)
                 keys.push_back(shift->key);
         keys.push_back(place->key);
     }
-    for (const xcb_keycode_t k : keys)
+    // A chord is pressed at a hand's pace: a window manager's shortcut is
+    // read against the modifiers it has seen, which it learns from events
+    // of its own a moment after the server changed them.
+    const auto between = [&] {
+        if (keys.size() > 1)
+            QTest::qWait(kChordGapMs);
+    };
+    for (const xcb_keycode_t k : keys) {
         fake_key(c, k, true);
-    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+        between();
+    }
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
         fake_key(c, *k, false);
+        between();
+    }
     return true;
 }
 
 xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name)
 {
-    XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    XReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Counts the button releases the server delivers to this process, core or
+// through the input extension (whose device events say their kind at the
+// same place).
+class ReleaseCounter final : public QAbstractNativeEventFilter {
+public:
+    ReleaseCounter() { qApp->installNativeEventFilter(this); }
+    int count = 0;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = e->response_type & 0x7f;
+        if (kind == XCB_BUTTON_RELEASE)
+            ++count;
+        else if (kind == XCB_GE_GENERIC && reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type == 5)
+            ++count; // XI_ButtonRelease
+        return false;
+    }
+};
+
+ReleaseCounter& releases()
+{
+    static ReleaseCounter counter;
+    return counter;
 }
 
 } // namespace
@@ -216,6 +257,12 @@ bool x_button(bool down, int button)
 
 bool x_click(QPoint global, int button) { return x_move(global) && x_button(true, button) && x_button(false, button); }
 
+bool x_click_delivered(QPoint global)
+{
+    const int before = releases().count;
+    return x_click(global) && QTest::qWaitFor([before] { return releases().count > before; }, 5000);
+}
+
 WId x_input_focus()
 {
     xcb_connection_t* c = connection();
@@ -250,8 +297,8 @@ WId x_active_window()
     }
     if (active_atom == XCB_ATOM_NONE)
         return 0;
-    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root_of(c), active_atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    XReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root_of(c), active_atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));

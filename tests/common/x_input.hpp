@@ -37,6 +37,11 @@ inline bool x_type(const QString& text) { return x_type(text.toStdString()); }
 bool x_move(QPoint global);
 bool x_button(bool down, int button = 1);
 bool x_click(QPoint global, int button = 1);
+// A click on a window of this program, made and then waited for until the
+// server has delivered its release here (up to five seconds): a window
+// manager that holds a click for a moment (to focus the window under it)
+// may otherwise pass it on after inputs made later.
+bool x_click_delivered(QPoint global);
 
 // The X window that has the keyboard as the X server holds it, 0 for none:
 // where keys go, whatever the toolkit believes.

@@ -102,7 +102,8 @@ private slots:
         // It ends where the manager lets it go (some snap or resist),
         // wherever it settles.
         const auto moved = [&] { return x_client_origin(w) != start; };
-        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow, 500));
+        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow,
+                                 500));
         QPoint left;
         QTRY_VERIFY([&] {
             const QPoint now = x_client_origin(w);

@@ -28,8 +28,8 @@ constexpr int kTypistGapMs = 50;
 
 int rounds(int share)
 {
-    const int total = qEnvironmentVariableIsSet("TARN_STRESS_ROUNDS") ? qEnvironmentVariableIntValue("TARN_STRESS_ROUNDS")
-                                                                      : 400;
+    const int total =
+        qEnvironmentVariableIsSet("TARN_STRESS_ROUNDS") ? qEnvironmentVariableIntValue("TARN_STRESS_ROUNDS") : 400;
     return std::max(1, total * share / 100);
 }
 
@@ -63,8 +63,8 @@ QString keyboard_holders()
 
 void report(const char* what, int done, const QElapsedTimer& clock)
 {
-    std::printf("keyboard stress under %s: %s: %d rounds in %.1f s\n", std::string(window_manager().name).c_str(),
-                what, done, static_cast<double>(clock.elapsed()) / 1000.0);
+    std::printf("keyboard stress under %s: %s: %d rounds in %.1f s\n", std::string(window_manager().name).c_str(), what,
+                done, static_cast<double>(clock.elapsed()) / 1000.0);
     std::fflush(stdout);
 }
 
@@ -122,9 +122,8 @@ private slots:
             QVERIFY(x_key("Return"));
             QTRY_VERIFY(watch.seen());
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
-            QVERIFY2(dismissed && !watch.forced(), qPrintable(QStringLiteral("round %1: the box was not dismissed by %2")
-                                                                  .arg(round)
-                                                                  .arg(way)));
+            QVERIFY2(dismissed && !watch.forced(),
+                     qPrintable(QStringLiteral("round %1: the box was not dismissed by %2").arg(round).arg(way)));
             QTRY_VERIFY2(password->text() == next,
                          qPrintable(QStringLiteral("round %1, dismissed by %2: the field holds \"%3\", not \"%4\"; %5")
                                         .arg(round)
@@ -172,8 +171,8 @@ private slots:
 
     void theShownWindowTakesTheNextKey_data()
     {
-        QTest::addColumn<int>("open");   // already open, and to be shown again
-        QTest::addColumn<int>("via");    // the window whose link opens the clicked one
+        QTest::addColumn<int>("open"); // already open, and to be shown again
+        QTest::addColumn<int>("via");  // the window whose link opens the clicked one
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("clicked");
         QTest::addColumn<QString>("button");
@@ -182,8 +181,7 @@ private slots:
                               << "Command1";
         QTest::newRow("Trace Now") << int(F::frmTraceroute2) << int(F::AlertSystem) << "Traceroute"
                                    << int(F::frmTraceroute) << "Command1";
-        QTest::newRow("Store") << int(F::frmStore) << int(F::frmAlert) << "Detail0" << int(F::frmDetail0)
-                               << "Command1";
+        QTest::newRow("Store") << int(F::frmStore) << int(F::frmAlert) << "Detail0" << int(F::frmDetail0) << "Command1";
     }
 
     // A window already open, a click on a link that opens another, a click
@@ -220,7 +218,8 @@ private slots:
                          qPrintable(QStringLiteral("round %1: the click on %2 did not arrive; on top there: %3")
                                         .arg(round)
                                         .arg(link)
-                                        .arg(name_of_window(QApplication::topLevelAt(centre_of(s.control(from, link.toStdString())))))));
+                                        .arg(name_of_window(QApplication::topLevelAt(
+                                            centre_of(s.control(from, link.toStdString())))))));
             qt::FormWindow* w = s.window(middle);
             QVERIFY(w);
             QTRY_VERIFY2(has_the_keyboard(w) && x_input_focus() == w->winId(),
@@ -233,10 +232,9 @@ private slots:
             QTest::qWait(kTypistGapMs);
             QVERIFY(x_key("shift"));
             QTRY_VERIFY(witness.window);
-            QVERIFY2(witness.window == shown,
-                     qPrintable(QStringLiteral("round %1: the key reached %2; %3")
-                                    .arg(round)
-                                    .arg(name_of_window(witness.window), keyboard_holders())));
+            QVERIFY2(witness.window == shown, qPrintable(QStringLiteral("round %1: the key reached %2; %3")
+                                                             .arg(round)
+                                                             .arg(name_of_window(witness.window), keyboard_holders())));
             QTRY_VERIFY2(has_the_keyboard(shown),
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(keyboard_holders())));
         }

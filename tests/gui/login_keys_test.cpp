@@ -140,7 +140,8 @@ private slots:
                             QApplication::activeModalWidget() != s_->window(FormId::frmLogin);
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
-            x_click(s_->control(FormId::frmLogin, "cmdCancel"));
+            QWidget* cancel = s_->control(FormId::frmLogin, "cmdCancel");
+            (void)x_click_delivered(cancel->mapToGlobal(cancel->rect().center()));
             const QPointer<QMessageBox> up(&box);
             const auto dismissed = [&] { return !up || !up->isVisible(); };
             // Keys go to the box once the X server has its keyboard on it.

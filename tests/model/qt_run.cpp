@@ -346,10 +346,10 @@ private:
             box->icon() != QMessageBox::NoIcon || box->buttons().size() != 1)
             fail("an unexpected message box: " + box->text().toStdString());
         if (FormWindow* login = session_ ? session_->window(FormId::frmLogin) : nullptr; login && login->isVisible()) {
-            XGesture x;
-            if (!x.click(centre_of(login->control(find_control(login->description(), "cmdCancel")))).send())
-                fail("the click on the login's Cancel under the message box could not be made");
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // Delivered before OK is clicked: a manager that holds a click
+            // to focus the window under it may pass it on late.
+            if (!testing::x_click_delivered(centre_of(login->control(find_control(login->description(), "cmdCancel")))))
+                fail("the click on the login's Cancel under the message box did not arrive");
         }
         click_ok(box);
     }

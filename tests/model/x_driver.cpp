@@ -44,9 +44,8 @@ bool ask_to_activate(WId window)
 XGesture& XGesture::activate(const QWidget* window)
 {
     const WId id = window->winId();
-    steps_.emplace_back([id] {
-        return ask_to_activate(id) && QTest::qWaitFor([id] { return x_active_window() == id; }, 5000);
-    });
+    steps_.emplace_back(
+        [id] { return ask_to_activate(id) && QTest::qWaitFor([id] { return x_active_window() == id; }, 5000); });
     return *this;
 }
 
