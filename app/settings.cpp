@@ -246,13 +246,14 @@ Walk walk_to_folder(const SettingsLocation& loc, Create create)
     const bool from_home = !loc.home.empty();
     const std::string& start = from_home ? loc.home : loc.base;
     const Role start_role = from_home ? Role::Home : Role::Base;
-    if (create == Create::Yes) {
+    Step step = open_start(start, start_role);
+    if (step.absent && create == Create::Yes) {
         if (const int error = make_path(start); error != 0) {
             w.problem = about(start_role, start, "cannot be created (" + error_text(error) + ")", {});
             return w;
         }
+        step = open_start(start, start_role);
     }
-    Step step = open_start(start, start_role);
     std::string path = start;
     std::vector<std::pair<const char*, Role>> names;
     if (from_home)
@@ -464,7 +465,7 @@ std::string format_ini(const std::map<std::string, std::string>& keys)
             sections[key.substr(0, slash)] += line;
     }
     for (const auto& [name, lines] : sections)
-        out += (out.empty() ? "[" : "\n[") + name + "]\n" + lines;
+        out.append(out.empty() ? "[" : "\n[").append(name).append("]\n").append(lines);
     return out;
 }
 
@@ -577,6 +578,8 @@ PasswordWrite write_password_hash(const std::string& hash)
     const Walk walk = walk_to_folder(loc, Create::Yes);
     if (!walk.problem.empty())
         return {.error = refusal(walk.problem)};
+    if (walk.absent) // removed again as soon as it was made
+        return {.error = "cannot create the folder " + loc.folder};
     const int folder = walk.folder.get();
     const std::string& file = loc.file;
 
