@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -316,7 +317,10 @@ FileRead read_settings_file(int folder, const std::string& path)
     const std::string too_large_fix = "move it aside (mv " + path + " " + path + ".old) and run tarn-passwd again";
     if (!f.problem.empty() && !f.own_and_loose)
         return f;
+    // Past this point a problem is more than looseness, which a new file
+    // would mend.
     if (s.st.st_size > kMaxFileBytes) {
+        f.own_and_loose = false;
         f.problem = {.detail = too_large, .brief = too_large, .fix = too_large_fix};
         return f;
     }
@@ -324,11 +328,13 @@ FileRead read_settings_file(int folder, const std::string& path)
     // it was checked is not read on and on.
     char block[4096];
     for (;;) {
-        const ssize_t n = ::read(s.fd.get(), block, sizeof block);
+        const std::size_t room = static_cast<std::size_t>(kMaxFileBytes) + 1 - f.bytes.size();
+        const ssize_t n = ::read(s.fd.get(), block, std::min(sizeof block, room));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             const std::string says = "the file cannot be read (" + error_text(errno) + ")";
+            f.own_and_loose = false;
             f.problem = {.detail = says, .brief = says, .fix = {}};
             return f;
         }
@@ -336,6 +342,7 @@ FileRead read_settings_file(int folder, const std::string& path)
             break;
         f.bytes.append(block, static_cast<std::size_t>(n));
         if (f.bytes.size() > static_cast<std::size_t>(kMaxFileBytes)) {
+            f.own_and_loose = false;
             f.problem = {.detail = too_large, .brief = too_large, .fix = too_large_fix};
             return f;
         }

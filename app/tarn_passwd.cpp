@@ -60,7 +60,9 @@ bool valid_utf8(std::string_view s)
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
                 return false;
-        const auto second = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points past U+10FFFF.
+        const auto second = length > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
         if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
             (lead == 0xF4 && second > 0x8F))
             return false;
