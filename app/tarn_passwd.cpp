@@ -193,7 +193,9 @@ int main(int argc, char** argv)
             std::printf("Usage: tarn-passwd\n"
                         "Sets the TARN console's password. On a terminal it asks twice without echo;\n"
                         "otherwise it reads one line from standard input.\n"
-                        "The hash is written to %s.\n",
+                        "The hash is written to %s.\n"
+                        "When the console refuses every password, the line it writes to standard error\n"
+                        "says why and how to mend it.\n",
                         where.problem.empty() ? (where.file + ", readable by its owner only").c_str()
                                               : ("the settings file, but " + where.problem).c_str());
             return 0;
