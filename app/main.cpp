@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +48,13 @@ int main(int argc, char** argv)
                          display.empty() ? "not set" : ("'" + display + "'").c_str());
             return 1;
         }
+    }
+
+    // The login holds the typed password: no core file and no other process
+    // of this account (ptrace, /proc/PID/mem) may read it.
+    if (::prctl(PR_SET_DUMPABLE, 0) != 0) {
+        std::perror("tarn: cannot protect the password from other programs");
+        return 1;
     }
 
     QApplication app(argc, argv);

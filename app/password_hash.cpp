@@ -92,6 +92,14 @@ std::string cannot_be_used(std::string_view source, std::string_view why, std::s
     return message + ".";
 }
 
+std::string cannot_be_used_briefly(std::string_view why, bool needs_mending)
+{
+    return "The stored password cannot be used: " + std::string(why) + ". No password is accepted until " +
+           (needs_mending ? "it is mended: the log on standard error says how, and tarn-passwd --help where"
+                          : "a new one is set with tarn-passwd") +
+           ".";
+}
+
 HashedPasswordVerifier::HashedPasswordVerifier(std::string encoded_hash, std::string source)
     : hash_(std::move(encoded_hash)), source_(std::move(source))
 {

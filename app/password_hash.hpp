@@ -24,6 +24,11 @@ std::string hash_problem(std::string_view encoded);
 // (when known), why, and what mends it (by default, setting a new one).
 std::string cannot_be_used(std::string_view source, std::string_view why, std::string_view fix = {});
 
+// The same for whoever stands at the login: why, without where, whose or
+// how; when a new password is not enough, it points to the log and to
+// tarn-passwd --help.
+std::string cannot_be_used_briefly(std::string_view why, bool needs_mending);
+
 // Checks typed passwords against one stored hash: the typed bytes exactly,
 // no trimming, no case folding. A stored hash that is damaged refuses every
 // password and says why, naming where it came from.

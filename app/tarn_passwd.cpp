@@ -7,6 +7,7 @@
 #include "app/version.hpp"
 
 #include <sodium.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ constexpr std::size_t kMaxPasswordBytes = 1024;
 // A password being read: a fixed buffer, never reallocated (a growing string
 // would leave copies behind in freed memory), wiped when it goes.
 struct Secret {
-    std::array<char, kMaxPasswordBytes + 2> bytes{}; // room for a CR LF
+    std::array<char, kMaxPasswordBytes + 2> bytes{}; // room for a CR LF, and no more
     std::size_t size = 0;
     Secret() = default;
     Secret(const Secret&) = delete;
@@ -41,36 +42,69 @@ struct Secret {
     std::string_view view() const { return {bytes.data(), size}; }
 };
 
-enum class LineRead { Ok, EndOfInput, TooLong, ControlCharacter, Error };
+enum class LineRead { Ok, EndOfInput, TooLong, ControlCharacter, NotUtf8, Error };
 
-// One line from standard input, read a byte at a time without stdio (whose
-// buffer would keep a copy, and would read past the line). One trailing
-// CR LF or LF is dropped; other control characters are refused.
+// Whether the bytes are UTF-8 as the console's password field can produce
+// them: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        const std::size_t length = lead < 0x80                      ? 1
+                                   : (lead >= 0xC2 && lead <= 0xDF) ? 2
+                                   : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                                   : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                                    : 0;
+        if (length == 0 || i + length > s.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points past U+10FFFF.
+        const auto second = length > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// One line from standard input, read without stdio (whose buffer would keep
+// a copy) straight into the secret's buffer, in blocks: never more than the
+// limit and a CR LF, so endless or huge input ends at once. Bytes after the
+// line end, on a pipe, are not needed and are wiped with the rest. One
+// trailing CR LF or LF is dropped; other control characters, and bytes that
+// are not UTF-8, are refused.
 LineRead read_password_line(Secret& into)
 {
-    bool any = false;
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    std::size_t line_end = 0;
+    bool ended = false;
+    while (!ended && into.size < into.bytes.size()) {
+        const ssize_t n = ::read(STDIN_FILENO, into.bytes.data() + into.size, into.bytes.size() - into.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return LineRead::Error;
-        if (n == 0 || c == '\n') {
-            if (n == 0 && !any)
+        if (n == 0) {
+            if (into.size == 0)
                 return LineRead::EndOfInput;
+            line_end = into.size;
+            ended = true;
             break;
         }
-        any = true;
-        if (into.size == into.bytes.size()) {
-            // Drain the rest of the line so the terminal is left clean.
-            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {}
-            sodium_memzero(&c, 1);
-            return LineRead::TooLong;
+        const std::string_view got(into.bytes.data() + into.size, static_cast<std::size_t>(n));
+        if (const std::size_t newline = got.find('\n'); newline != std::string_view::npos) {
+            line_end = into.size + newline;
+            ended = true;
         }
-        into.bytes[into.size++] = c;
-        sodium_memzero(&c, 1);
+        into.size += static_cast<std::size_t>(n);
     }
+    if (!ended)
+        return LineRead::TooLong;
+    sodium_memzero(into.bytes.data() + line_end, into.bytes.size() - line_end);
+    into.size = line_end;
     if (into.size > 0 && into.bytes[into.size - 1] == '\r')
         into.bytes[--into.size] = '\0';
     if (into.size > kMaxPasswordBytes)
@@ -80,7 +114,7 @@ LineRead read_password_line(Secret& into)
         if (byte < 0x20 || byte == 0x7F)
             return LineRead::ControlCharacter;
     }
-    return LineRead::Ok;
+    return valid_utf8(into.view()) ? LineRead::Ok : LineRead::NotUtf8;
 }
 
 // The line that says why the password read was not taken, or empty.
@@ -93,6 +127,9 @@ std::string unusable_input(LineRead read, const char* at_end)
         return "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes; nothing was changed";
     case LineRead::ControlCharacter:
         return "the password contains a control character (such as a tab or an escape); nothing was changed";
+    case LineRead::NotUtf8:
+        return "the password is not valid UTF-8 text (check the terminal's character set), so it could never be "
+               "typed at the login; nothing was changed";
     case LineRead::Error: return std::string("cannot read the password: ") + std::strerror(errno);
     }
     return at_end;
@@ -144,6 +181,11 @@ LineRead prompt_without_echo(const char* prompt, Secret& into)
 
 int main(int argc, char** argv)
 {
+    // The password is held from the first prompt to the end: no core file
+    // (SIGQUIT at the prompt) and no other process of this account (ptrace,
+    // /proc/PID/mem) may read it.
+    if (::prctl(PR_SET_DUMPABLE, 0) != 0)
+        return fail(std::string("cannot protect the password from other programs: ") + std::strerror(errno));
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -151,7 +193,9 @@ int main(int argc, char** argv)
             std::printf("Usage: tarn-passwd\n"
                         "Sets the TARN console's password. On a terminal it asks twice without echo;\n"
                         "otherwise it reads one line from standard input.\n"
-                        "The hash is written to %s.\n",
+                        "The hash is written to %s.\n"
+                        "When the console refuses every password, the line it writes to standard error\n"
+                        "says why and how to mend it.\n",
                         where.problem.empty() ? (where.file + ", readable by its owner only").c_str()
                                               : ("the settings file, but " + where.problem).c_str());
             return 0;
@@ -188,8 +232,8 @@ int main(int argc, char** argv)
     const auto hash = tarn::hash_password(password.view(), tarn::HashCost::Interactive);
     if (!hash)
         return fail("could not compute the password hash");
-    if (const std::string error = tarn::write_password_hash(*hash); !error.empty())
-        return fail(error + "; nothing was changed");
+    if (const tarn::PasswordWrite written = tarn::write_password_hash(*hash); !written.error.empty())
+        return fail(written.error + (written.file_replaced ? "" : "; nothing was changed"));
     std::fprintf(stderr, "tarn-passwd: password set in %s\n", tarn::settings_file_path().c_str());
     return 0;
 }

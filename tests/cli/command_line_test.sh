@@ -95,6 +95,19 @@ for option in -h --help -v --version -platform -display; do
   grep -Eq -- "(^|[ ,])$option( |,|$)" "$scratch/out" || fail "help: $option is not listed"
 done
 
+# The console's login window, once it is up (PID: the console's process);
+# nothing if it never comes or the console ends first.
+login_window_of() {
+  local window=""
+  for _ in $(seq 600); do
+    window=$(xdotool search --name '^TARN Login$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  printf '%s' "$window"
+}
+
 # Qt's own options reach Qt: with DISPLAY pointing nowhere and the real
 # display given by -display, the console starts, shows its login window and
 # ends normally when the login is cancelled with Escape.
@@ -104,13 +117,7 @@ else
   display=$DISPLAY
   DISPLAY=:987 "$tarn" -platform xcb -display "$display" >"$scratch/out" 2>"$scratch/err" &
   pid=$!
-  window=""
-  for _ in $(seq 600); do
-    window=$(xdotool search --name '^TARN Login$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  window=$(login_window_of "$pid")
   if [ -z "$window" ]; then
     fail "starts on -display: no login window appeared (stderr: $(head -c 300 "$scratch/err"))"
   else
@@ -130,5 +137,26 @@ else
   pid=""
 fi
 
-echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list and a start; $failures failures"
+# The login holds a password from the start: SIGQUIT then leaves no core
+# file, even where core files are allowed (the console marks itself
+# non-dumpable, which also keeps other processes of the account out).
+if [ -n "${DISPLAY:-}" ]; then
+  mkdir "$scratch/cores"
+  (cd "$scratch/cores" && ulimit -c unlimited && exec "$tarn" -platform xcb) >"$scratch/out" 2>"$scratch/err" &
+  pid=$!
+  window=$(login_window_of "$pid")
+  if [ -z "$window" ]; then
+    fail "quit at the login: no login window appeared (stderr: $(head -c 300 "$scratch/err"))"
+  else
+    kill -QUIT "$pid"
+    wait "$pid"
+    got=$?
+    [ "$got" -eq $((128 + 3)) ] || fail "quit at the login: exit status $got, not that of SIGQUIT"
+    cores=$(ls "$scratch/cores")
+    [ -z "$cores" ] || fail "quit at the login: left a core file ($cores)"
+  fi
+  pid=""
+fi
+
+echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list, a start and a quit; $failures failures"
 [ "$failures" -eq 0 ]

@@ -26,10 +26,12 @@ struct Launch {
     std::vector<std::string> argv_strings, env_strings;
     std::vector<char*> argv, env;
     long file_size_limit;
+    bool core_files;
     std::string working_directory;
 
     Launch(const std::vector<std::string>& args, const ChildOptions& options)
-        : argv_strings(args), file_size_limit(options.file_size_limit), working_directory(options.working_directory)
+        : argv_strings(args), file_size_limit(options.file_size_limit), core_files(options.core_files),
+          working_directory(options.working_directory)
     {
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
@@ -57,6 +59,10 @@ struct Launch {
             ::setrlimit(RLIMIT_FSIZE, &limit);
             // A write past the limit then fails with EFBIG instead of killing.
             ::signal(SIGXFSZ, SIG_IGN);
+        }
+        if (core_files) {
+            const rlimit unlimited{.rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
         }
         if (!working_directory.empty() && ::chdir(working_directory.c_str()) != 0)
             ::_exit(126);
@@ -100,10 +106,12 @@ void finish(pid_t pid, Clock::time_point deadline, ChildResult& result)
         }
         ::usleep(5'000);
     }
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
+    } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
+        result.core_dumped = WCOREDUMP(status);
+    }
 }
 
 } // namespace
@@ -111,14 +119,21 @@ void finish(pid_t pid, Clock::time_point deadline, ChildResult& result)
 ChildResult run_piped(const std::vector<std::string>& args, const ChildOptions& options)
 {
     const Launch launch(args, options);
+    // A program that stops reading early closes the pipe: that must fail the
+    // write, not end the tests.
+    ::signal(SIGPIPE, SIG_IGN);
     int in[2] = {-1, -1}, out[2], err[2];
     if ((options.input && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    // The file's offset is shared with the child, so what it read shows.
+    const int file = options.input_file.empty() ? -1 : ::open(options.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!options.input_file.empty() && file < 0)
+        throw std::runtime_error("cannot open " + options.input_file);
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int input = options.input ? in[0] : ::open("/dev/null", O_RDONLY);
+        const int input = options.input ? in[0] : (file >= 0 ? file : ::open("/dev/null", O_RDONLY));
         ::dup2(input, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
@@ -156,6 +171,10 @@ ChildResult run_piped(const std::vector<std::string>& args, const ChildOptions& 
         if (f.fd >= 0)
             ::close(f.fd);
     finish(pid, deadline, result);
+    if (file >= 0) {
+        result.input_read = ::lseek(file, 0, SEEK_CUR);
+        ::close(file);
+    }
     return result;
 }
 
@@ -186,6 +205,8 @@ ChildResult run_on_terminal(const std::vector<std::string>& args, const std::vec
             const std::size_t at = result.out.find(steps[step].prompt, searched_to);
             if (at != std::string::npos && !echo_on()) {
                 searched_to = at + steps[step].prompt.size();
+                if (steps[step].at_prompt)
+                    steps[step].at_prompt(pid);
                 [[maybe_unused]] const ssize_t written =
                     ::write(master, steps[step].keys.data(), steps[step].keys.size());
                 ++step;

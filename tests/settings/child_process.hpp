@@ -5,7 +5,10 @@
 // Each settings case needs a process of its own: the settings reader keeps
 // the configuration folder it saw first for the life of the process.
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +22,9 @@ struct ChildOptions {
     std::set<std::string> unset{};                  // taken out of ours
     std::string working_directory{};                // empty: ours
     std::optional<std::string> input;               // standard input; absent: /dev/null
+    std::string input_file{};                       // or standard input from this file
     long file_size_limit = -1;                      // bytes a write may reach; -1: no limit
+    bool core_files = false;                        // a crash may leave a core file of any size
     std::chrono::seconds deadline{30};
 };
 
@@ -30,6 +35,8 @@ struct ChildResult {
     std::string out;        // standard output (on a terminal: everything it printed)
     std::string err;        // standard error (empty on a terminal)
     bool echo_after = true; // on a terminal: was echo on once it had ended
+    bool core_dumped = false;
+    long long input_read = -1; // with input_file: how far into it the program read
 
     bool exited(int status) const { return !timed_out && signal == 0 && exit_status == status; }
 };
@@ -41,6 +48,7 @@ ChildResult run_piped(const std::vector<std::string>& argv, const ChildOptions& 
 struct TerminalStep {
     std::string prompt;
     std::string keys;
+    std::function<void(pid_t)> at_prompt{}; // run with the program's id before the keys are typed
 };
 
 ChildResult run_on_terminal(const std::vector<std::string>& argv, const std::vector<TerminalStep>& steps,

@@ -1,18 +1,24 @@
 // Settings set up by a second account on the machine, or by the operator's
 // own slips: each tried through the real login. The public default must be
 // refused, and so must a hash planted where the operator's should be; the
-// message names the place that is wrong. tarn-passwd, run against the same
-// set-up, either repairs it (and the new password then opens the console) or
-// refuses with one line naming the fix, never "password set" for a file the
-// console then refuses.
+// log names the place that is wrong, the message box only what is wrong.
+// tarn-passwd, run against the same set-up, either repairs it (by writing a
+// new file; the new password then opens the console) or refuses with one
+// line naming the fix and changes nothing, never "password set" for a file
+// the console then refuses, and never a folder it did not create.
 
 #include "app/password_hash.hpp"
 #include "scratch_config.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 using namespace tarn;
 using namespace tarn::testing;
@@ -39,6 +45,7 @@ struct HostileCase {
     std::function<fs::path(const ScratchConfig&)> named; // the path the message must name
     std::string why;                                     // part of the message
     Passwd passwd;
+    std::string fix{};       // part of tarn-passwd's refusal
     bool needs_root = false; // to make files another account owns
     bool as_a_user = false;  // rights that root would pass: run as an unprivileged account
     // Run once the tree is the unprivileged account's (as root, as_a_user).
@@ -67,56 +74,68 @@ std::vector<HostileCase> hostile_cases()
              fs::create_directories(s.config_home());
              std::ofstream(s.folder()) << planted_ini();
          },
-         folder, "is not a folder", Passwd::Refuses},
+         folder, "is not a folder", Passwd::Refuses, "move "},
         {"FolderIsALinkLoop",
          [](const ScratchConfig& s) {
              fs::create_directories(s.config_home());
              fs::create_symlink(s.config_home() / "loop", s.folder());
              fs::create_symlink(s.folder(), s.config_home() / "loop");
          },
-         folder, "symbolic links", Passwd::Refuses},
+         folder, "is a symbolic link", Passwd::Refuses, "move "},
         {"BaseIsALinkToAFile",
          [](const ScratchConfig& s) {
              std::ofstream(s.root() / "plain") << "x\n";
              fs::create_symlink(s.root() / "plain", s.config_home());
          },
-         base, "is not a folder", Passwd::Refuses},
+         base, "is not a folder", Passwd::Refuses, "move "},
         {"FolderWithoutSearchRights", planted_with_rights(file_ok, P::owner_read | P::owner_write, dir_ok), ini,
-         "cannot be reached (permission denied)", Passwd::Refuses, false, true},
+         "cannot be reached (permission denied)", Passwd::Refuses, "give yourself back the right to search ", false,
+         true},
         {"FileOwnedByAnotherUser",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
              chown_to_nobody(s.ini());
          },
-         ini, "belongs to another user", Passwd::Refuses, true},
+         ini, "belongs to another user", Passwd::Refuses, "move it aside (mv ", true},
         {"FolderOwnedByAnotherUser",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
              chown_to_nobody(s.folder());
          },
-         folder, "belongs to another user", Passwd::Refuses, true},
+         folder, "belongs to another user", Passwd::Refuses, "move it aside (mv ", true},
         {"BaseOwnedByAnotherUser",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
              chown_to_nobody(s.config_home());
          },
-         base, "belongs to another user", Passwd::Refuses, true},
+         base, "belongs to another user", Passwd::Refuses, "set XDG_CONFIG_HOME", true},
         {"FileWritableByOthers", planted_with_rights(file_ok | P::others_write, dir_ok, dir_ok), ini,
          "can be changed by other users", Passwd::Repairs},
         {"FileWritableByItsGroup", planted_with_rights(file_ok | P::group_write, dir_ok, dir_ok), ini,
          "can be changed by the members of its group", Passwd::Repairs},
+        // Folders tarn-passwd did not create are never changed: it names the
+        // command instead.
         {"FolderWritableByOthers", planted_with_rights(file_ok, dir_ok | P::others_all, dir_ok), folder,
-         "can be changed by other users", Passwd::Repairs},
+         "can be changed by other users", Passwd::Refuses, "chmod 700 "},
         {"BaseWritableByOthers", planted_with_rights(file_ok, dir_ok, dir_ok | P::others_all), base,
-         "can be changed by other users", Passwd::Repairs},
-        // A shared folder such as /tmp: root's, sticky, open to everyone.
+         "can be changed by other users", Passwd::Refuses, "chmod go-w "},
+        {"BaseWritableByItsGroup", planted_with_rights(file_ok, dir_ok, dir_ok | P::group_write), base,
+         "can be changed by the members of its group", Passwd::Refuses, "chmod go-w "},
+        // A shared folder such as /tmp: root's, sticky, open to everyone;
+        // for an ordinary account, and for root, whose own it is.
         {"BaseIsASharedStickyFolder",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
              fs::permissions(s.config_home(), P::all | P::sticky_bit);
          },
-         base, "can be changed by other users", Passwd::Refuses, true, true,
+         base, "can be changed by other users", Passwd::Refuses, "set XDG_CONFIG_HOME", true, true,
          [](const ScratchConfig& s) { change_owner(s.config_home(), 0, 0); }},
+        {"BaseIsRootsOwnSharedStickyFolder",
+         [](const ScratchConfig& s) {
+             s.write_ini(planted_ini());
+             fs::permissions(s.config_home(), P::all | P::sticky_bit);
+         },
+         base, "can be changed by other users", Passwd::Refuses, "set XDG_CONFIG_HOME", true},
     };
 }
 
@@ -150,18 +169,25 @@ TEST_P(HostileSettings, TheLoginRefusesTheDefaultAndThePlantedHash)
     const HostileCase& c = GetParam();
     const ScratchConfig scratch;
     set_up(scratch);
-    const std::string expected_start =
-        "refused: The stored password in " + scratch.ini().string() + " cannot be used: ";
     for (const std::string& typed : {std::string("quill"), kPlanted}) {
         const ChildResult r = scratch.log_in(typed, scratch.options(), {}, c.as_a_user);
         ASSERT_FALSE(r.timed_out) << "the login did not return";
         ASSERT_TRUE(r.exited(0)) << "status " << r.exit_status << "\n" << r.err;
-        EXPECT_EQ(r.out.rfind(expected_start, 0), 0u) << typed << ": " << r.out;
-        EXPECT_NE(r.out.find(c.named(scratch).string() + " "), std::string::npos) << "the path is not named: " << r.out;
-        EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("until it is mended: "), std::string::npos) << r.out;
-        EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
+        const std::string log = expect_refused(r, scratch.ini().string(), c.why);
+        EXPECT_NE(log.find(c.named(scratch).string() + " "), std::string::npos) << "the path is not named: " << log;
+        EXPECT_NE(log.find("until it is mended: "), std::string::npos) << log;
     }
+}
+
+// The rights of every place on the way, to show that a refusal changed none.
+std::map<std::string, unsigned> modes_on_the_way(const ScratchConfig& scratch)
+{
+    std::map<std::string, unsigned> out;
+    for (const fs::path& p : {scratch.config_home(), scratch.folder(), scratch.ini()}) {
+        struct stat st {};
+        out[p.string()] = ::lstat(p.c_str(), &st) == 0 ? st.st_mode : 0u;
+    }
+    return out;
 }
 
 TEST_P(HostileSettings, TarnPasswdRepairsOrRefusesWithTheFix)
@@ -173,6 +199,8 @@ TEST_P(HostileSettings, TarnPasswdRepairsOrRefusesWithTheFix)
     argv.push_back(TARN_PASSWD);
     ChildOptions options = scratch.options();
     options.input = "s3cret\n";
+    const auto snapshot = scratch.snapshot();
+    const auto modes = modes_on_the_way(scratch);
     const ChildResult r = run_piped(argv, options);
     ASSERT_FALSE(r.timed_out);
     const auto said = lines_of(r.err);
@@ -189,9 +217,11 @@ TEST_P(HostileSettings, TarnPasswdRepairsOrRefusesWithTheFix)
     }
     EXPECT_TRUE(r.exited(1)) << r.err;
     EXPECT_NE(said[0].find(c.named(scratch).string() + " "), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("to mend it, "), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("to mend it, " + c.fix), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("nothing was changed"), std::string::npos) << said[0];
     EXPECT_NE(after.out, "accepted\n");
+    EXPECT_EQ(modes_on_the_way(scratch), modes) << "a refusal changed the rights of a folder or file";
+    EXPECT_EQ(scratch.snapshot(), snapshot) << "a refusal changed the settings folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSettings, ::testing::ValuesIn(hostile_cases()),
@@ -262,8 +292,148 @@ TEST(SettingsLocation, NoHomeAtAllRefusesEveryPassword)
     how.input = "quill\n";
     const ChildResult r = run_piped(
         {"/usr/bin/setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", "--", TARN_LOGIN_PROBE}, how);
-    EXPECT_EQ(r.out.rfind("refused: The stored password cannot be used: HOME is not set", 0), 0u) << r.out << r.err;
-    EXPECT_NE(r.out.find("until it is mended: set HOME"), std::string::npos) << r.out;
+    const std::string log = expect_refused(r, "", "HOME is not set");
+    EXPECT_NE(log.find("until it is mended: set HOME"), std::string::npos) << log;
+}
+
+// A home folder that others may write to: another account swaps its own
+// .config in and out (an atomic exchange, in a tight loop) while the login
+// reads the settings, so that what was checked and what is read could be
+// two different files. Every read gives the operator's own hash or a
+// refusal: never the other account's hash, and never a wait on its pipe.
+struct SwapCase {
+    std::string name;
+    bool pipe; // the other account's file is a pipe with no writer
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class SwappedConfig : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwappedConfig, NoReadEverGetsTheOtherAccountsFile)
+{
+    if (!running_as_root())
+        GTEST_SKIP() << "only root can set up files of two other accounts";
+    if (!ScratchConfig::unprivileged_user_can_run_the_programs())
+        GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
+    constexpr uid_t kIntruder = 54321;
+    const ScratchConfig scratch;
+    const fs::path home = scratch.root() / "home";
+    const std::string own = hash_password("s3cret", HashCost::Minimum).value();
+    fs::create_directories(home / ".config/tarn");
+    std::ofstream(home / ".config/tarn/tarn.ini") << "[login]\npassword_hash=\"" + own + "\"\n";
+    scratch.give_to_nobody();
+    fs::permissions(home, fs::perms::all);
+    const fs::path other = home / ".other";
+    fs::create_directories(other / "tarn");
+    if (GetParam().pipe) {
+        ASSERT_EQ(::mkfifo((other / "tarn/tarn.ini").c_str(), 0644), 0);
+    } else {
+        std::ofstream(other / "tarn/tarn.ini") << planted_ini();
+        // Unlike the operator's file in time, whatever a reader caches.
+        fs::last_write_time(other / "tarn/tarn.ini", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    for (const fs::path& p : {other, other / "tarn", other / "tarn/tarn.ini"})
+        change_owner(p, kIntruder, kIntruder);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> swaps{0};
+    std::thread intruder([&] {
+        const std::string a = (home / ".config").string(), b = other.string();
+        while (!done)
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    ChildOptions how = scratch.options();
+    how.environment = {{"HOME", home.string()}};
+    how.unset = {"XDG_CONFIG_HOME"};
+    std::vector<std::string> argv = ScratchConfig::as_an_unprivileged_user();
+    argv.insert(argv.end(), {TARN_LOGIN_PROBE, "--reads", "20000"});
+    const ChildResult r = run_piped(argv, how);
+    done = true;
+    intruder.join();
+    ASSERT_FALSE(r.timed_out) << "the settings reader waits on the other account's file";
+    ASSERT_TRUE(r.exited(0)) << r.err;
+
+    long own_reads = 0, refusals = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        long count = 0;
+        std::string outcome;
+        fields >> count;
+        std::getline(fields >> std::ws, outcome);
+        if (outcome == "hash " + own)
+            own_reads += count;
+        else if (outcome == "refused: the configuration folder belongs to another user")
+            refusals += count;
+        else
+            ADD_FAILURE() << count << " reads gave: " << outcome;
+    }
+    // Both trees were seen, so the exchange did run during the reads.
+    EXPECT_GT(own_reads, 0) << r.out;
+    EXPECT_GT(refusals, 0) << r.out;
+    std::printf("%ld swaps; %ld reads gave the operator's hash, %ld a refusal\n", swaps.load(), own_reads, refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedConfig,
+                         ::testing::Values(SwapCase{"PlantedHash", false}, SwapCase{"PipeWithoutAWriter", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// The system's own shared folder as the base, for an ordinary account: the
+// login refuses, and tarn-passwd refuses without touching /tmp.
+TEST(SharedBase, TheSystemsTmpIsNeverABase)
+{
+    struct stat before {};
+    if (::stat("/tmp", &before) != 0 || before.st_uid != 0 || (before.st_mode & 07777) != 01777)
+        GTEST_SKIP() << "/tmp is not root's shared sticky folder here";
+    if (!ScratchConfig::unprivileged_user_can_run_the_programs())
+        GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
+    const bool had_folder = fs::exists("/tmp/tarn");
+    const ScratchConfig scratch;
+    ChildOptions how = scratch.options();
+    how.environment["XDG_CONFIG_HOME"] = "/tmp";
+    const std::string log =
+        expect_refused(scratch.log_in("quill", how, {}, true), "/tmp/tarn/tarn.ini", "can be changed by other users");
+    EXPECT_NE(log.find("/tmp can be changed"), std::string::npos) << log;
+
+    std::vector<std::string> argv = ScratchConfig::as_an_unprivileged_user();
+    argv.push_back(TARN_PASSWD);
+    how.input = "s3cret\n";
+    const ChildResult r = run_piped(argv, how);
+    EXPECT_TRUE(r.exited(1)) << r.err;
+    ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("/tmp can be changed by other users"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("to mend it, set XDG_CONFIG_HOME"), std::string::npos) << r.err;
+    struct stat after {};
+    ASSERT_EQ(::stat("/tmp", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (!had_folder) {
+        EXPECT_FALSE(fs::exists("/tmp/tarn"));
+    }
+}
+
+// ~/.config as a link is not followed (links on the way are never
+// followed); the refusal names the way out, XDG_CONFIG_HOME, whose own path
+// may be a link, taken once.
+TEST(SettingsLocation, AConfigFolderThatIsALinkIsRefusedWithTheWayOut)
+{
+    const ScratchConfig scratch;
+    fs::create_directories(scratch.root() / "dotfiles/tarn");
+    std::ofstream(scratch.root() / "dotfiles/tarn/tarn.ini")
+        << "[login]\npassword_hash=\"" + hash_password("s3cret", HashCost::Minimum).value() + "\"\n";
+    fs::create_symlink(scratch.root() / "dotfiles", scratch.root() / ".config");
+    ChildOptions how = scratch.options();
+    how.environment.erase("XDG_CONFIG_HOME");
+    how.unset = {"XDG_CONFIG_HOME"};
+    const ChildResult r = scratch.log_in("s3cret", how);
+    const std::string log =
+        expect_refused(r, (scratch.root() / ".config/tarn/tarn.ini").string(), "is a symbolic link");
+    EXPECT_NE(log.find("set XDG_CONFIG_HOME to the folder it leads to"), std::string::npos) << log;
+    how.environment["XDG_CONFIG_HOME"] = (scratch.root() / ".config").string();
+    how.unset.clear();
+    EXPECT_EQ(scratch.log_in("s3cret", how).out, "accepted\n");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 // With --scan it then prints "copies: N", the number of places in its own
 // memory that still hold the password (as UTF-8 or UTF-16): none after an
 // accepted login, at least the field's after a refused one. With --path it prints the settings file it would read.
+// With --reads N it reads the settings N times, as each login check does,
+// and prints each outcome with its count: "COUNT hash HASH" or
+// "COUNT refused: REASON".
 
 #include "app/settings.hpp"
 #include "forms/forms.hpp"
@@ -21,8 +24,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,9 +126,20 @@ int copies_in_memory(const std::vector<unsigned char>& masked)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc > 2 || (!mode.empty() && mode != "--scan" && mode != "--path")) {
-        std::fputs("usage: login_probe [--scan | --path] < PASSWORD\n", stderr);
+    const bool reads = mode == "--reads" && argc == 3;
+    if ((argc > 2 && !reads) || (!mode.empty() && mode != "--scan" && mode != "--path" && !reads)) {
+        std::fputs("usage: login_probe [--scan | --path | --reads N] < PASSWORD\n", stderr);
         return 2;
+    }
+    if (reads) {
+        std::map<std::string, int> outcomes;
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            const StoredPassword stored = read_stored_password();
+            ++outcomes[stored.problem.empty() ? "hash " + stored.hash : "refused: " + stored.brief];
+        }
+        for (const auto& [outcome, count] : outcomes)
+            std::printf("%d %s\n", count, outcome.c_str());
+        return 0;
     }
     if (mode == "--path") {
         std::printf("%s\n", settings_file_path().c_str());

@@ -5,6 +5,7 @@
 
 #include "child_process.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,38 @@ inline void change_owner(const fs::path& p, uid_t user, gid_t group)
 {
     if (::lchown(p.c_str(), user, group) != 0)
         throw std::system_error(errno, std::generic_category(), "lchown " + p.native());
+}
+
+// A login refused because of the settings: the message box names the
+// problem briefly, without the file's place, an account number or a
+// command, and sends the operator to the log and to tarn-passwd --help; the
+// log (standard error) has the one full line that names FILE. Returns that
+// line.
+inline std::string expect_refused(const ChildResult& r, const std::string& file, const std::string& reason)
+{
+    const std::string box = r.out;
+    EXPECT_EQ(box.rfind("refused: The stored password cannot be used: ", 0), 0u) << box;
+    EXPECT_NE(box.find(reason), std::string::npos) << box;
+    EXPECT_EQ(lines_of(box).size(), 1u) << box;
+    EXPECT_TRUE(box.ends_with(" until a new one is set with tarn-passwd.\n") ||
+                box.ends_with(" until it is mended: the log on standard error says how, and tarn-passwd --help "
+                              "where.\n"))
+        << box;
+    // The configuration folder, and so any place within it.
+    const std::string base = file.empty() ? "uid" : file.substr(0, file.rfind('/', file.rfind('/') - 1));
+    for (const std::string& detail :
+         {base, std::string("uid"), std::string("chmod"), std::string("mv "), std::string("XDG_CONFIG_HOME")})
+        EXPECT_EQ(box.find(detail), std::string::npos) << "the box shows '" << detail << "': " << box;
+    const std::string start =
+        "tarn: The stored password " + (file.empty() ? "" : "in " + file + " ") + "cannot be used: ";
+    for (const std::string& line : lines_of(r.err)) {
+        if (line.starts_with(start)) {
+            EXPECT_NE(line.find(reason), std::string::npos) << line;
+            return line;
+        }
+    }
+    ADD_FAILURE() << "no line of the log starts with '" << start << "': " << r.err;
+    return {};
 }
 
 class ScratchConfig {

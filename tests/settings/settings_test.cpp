@@ -1,7 +1,7 @@
 // What the login makes of the settings file, as the console reads it: the
 // default applies only when there is no file or no key; anything damaged,
-// unreadable or too costly to check refuses every password, names the file,
-// and returns at once.
+// unreadable or too costly to check refuses every password, says why, names
+// the file in the log, and returns at once.
 
 #include "app/password_hash.hpp"
 #include "scratch_config.hpp"
@@ -145,16 +145,7 @@ TEST_P(LoginAgainstSettings, RefusesOrAcceptsAtOnce)
     switch (c.outcome) {
     case Outcome::Accepted: EXPECT_EQ(r.out, "accepted\n"); break;
     case Outcome::WrongPassword: EXPECT_EQ(r.out, "refused: Invalid Password, try again!\n"); break;
-    case Outcome::Unusable:
-        EXPECT_EQ(r.out.rfind("refused: The stored password in " + scratch.ini().string() + " cannot be used: ", 0), 0u)
-            << r.out;
-        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
-        // Either way, the message says what mends it.
-        EXPECT_TRUE(r.out.find("until a new one is set with tarn-passwd.") != std::string::npos ||
-                    r.out.find("until it is mended: ") != std::string::npos)
-            << r.out;
-        EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
-        break;
+    case Outcome::Unusable: expect_refused(r, scratch.ini().string(), c.reason); break;
     }
 }
 
