@@ -2,7 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 namespace tarn::qt {
 
@@ -73,6 +76,34 @@ void Panel::resizeEvent(QResizeEvent* e)
 {
     QFrame::resizeEvent(e);
     interior_->setGeometry(contentsRect());
+}
+
+PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent)
+{
+    setEchoMode(QLineEdit::Password);
+    // An edit removes a selection and inserts text, one record a character,
+    // with at most a few records beside them (the selection, a separator).
+    constexpr qsizetype kRecordsBesideTheCharacters = 8;
+    // Reported before the change of text, so length_ is still the old one.
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& now) { reach_ += length_ + now.size() + kRecordsBesideTheCharacters; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { length_ = now.size(); });
+}
+
+void PasswordField::forget_edits()
+{
+    const QSignalBlocker quiet(this);
+    setText(QString());
+    // Each round replaces the field's text with filler, one record for each
+    // filler character removed and each inserted, all after the last
+    // round's, until the records reach as far as the edits' can have.
+    const QString filler(std::clamp<qsizetype>(reach_, 1, std::max(1, maxLength())), QLatin1Char(' '));
+    for (qsizetype written = 0; written < reach_; written += filler.size()) {
+        selectAll();
+        insert(filler);
+    }
+    setText(QString());
+    length_ = reach_ = 0;
 }
 
 int MaskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

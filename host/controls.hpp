@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProxyStyle>
 
 #include <functional>
@@ -58,6 +59,25 @@ protected:
 
 private:
     QWidget* interior_;
+};
+
+// A password field that can forget what was typed into it. The line edit
+// keeps an undo record of every character typed or removed, also where it
+// refuses to undo, and no public call wipes them: setText empties the list
+// but leaves the records in its storage, where new records overwrite them
+// from the start. So the field counts how far into that storage its edits
+// can have reached, and forget_edits overwrites that much with edits of its
+// own.
+class PasswordField final : public QLineEdit {
+public:
+    explicit PasswordField(QWidget* parent);
+    // Empties the field (whose text the caller has already wiped) and
+    // overwrites every undo record its edits can have left.
+    void forget_edits();
+
+private:
+    qsizetype length_ = 0; // the text's length before the edit being reported
+    qsizetype reach_ = 0;  // records the edits since the last forget_edits can have written
 };
 
 // Shows every character of a password field as the described mask

@@ -162,10 +162,12 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_sty
         break;
     }
     case ControlKind::TextBox: {
-        auto* field = new QLineEdit(parent);
+        QLineEdit* field = nullptr;
         if (c.PasswordChar != '\0') {
-            field->setEchoMode(QLineEdit::Password);
+            field = new PasswordField(parent);
             field->setStyle(mask_styles.for_character(c.PasswordChar));
+        } else {
+            field = new QLineEdit(parent);
         }
         w = field;
         break;
