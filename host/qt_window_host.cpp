@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <string.h> // explicit_bzero
-
 namespace tarn::qt {
 
 namespace {
@@ -222,11 +220,7 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
     // field's undo records are overwritten after.
     QString held = field->text();
     field->setText(QString());
-    if (held.isDetached() && !held.isEmpty()) {
-        QChar* const buffer = held.data();
-        ::explicit_bzero(buffer,
-                         static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
-    }
+    wipe_if_let_go(held);
     if (auto* password = dynamic_cast<PasswordField*>(field))
         password->forget_edits();
 }

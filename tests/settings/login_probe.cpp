@@ -6,10 +6,10 @@
 // With --scan it then prints "copies: N", the number of places in its own
 // memory that still hold one of the passwords (as UTF-8, as UTF-16, or as the
 // line edit's undo records; the counts of each go to standard error): none
-// after an accepted login, at least the field's after a refused one. It
-// first shows that the search finds a copy planted in each of those forms,
-// or exits with status 4. With --path it prints the settings file it would
-// read.
+// after an accepted login, at least the field's after a refused one. The
+// search runs with one more copy of each password planted in each of those
+// forms, not counted, and exits with status 4 if it misses one. With --path
+// it prints the settings file it would read.
 
 #include "app/settings.hpp"
 #include "forms/forms.hpp"
@@ -69,7 +69,11 @@ struct Layout {
 // selection beside it).
 constexpr Layout kLayouts[] = {{1, 1}, {2, 2}, {16, 2}};
 
-bool matches(const unsigned char* at, const std::vector<unsigned char>& masked, Layout layout)
+// The search reads every byte of the process several times; under the
+// sanitizers, checking each read would make it take minutes.
+#define TARN_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
+TARN_UNCHECKED bool matches(const unsigned char* at, const std::vector<unsigned char>& masked, Layout layout)
 {
     for (std::size_t k = 0; k < masked.size(); ++k) {
         const unsigned char* c = at + k * layout.stride;
@@ -82,15 +86,19 @@ bool matches(const unsigned char* at, const std::vector<unsigned char>& masked, 
     return true;
 }
 
+// For each password, the copies found in each layout.
+using Copies = std::vector<std::array<int, std::size(kLayouts)>>;
+
 // Every readable mapping of this process, read through /proc/self/mem into a
-// buffer of its own mapping (which is skipped), searched for the password in
-// each of the layouts above.
-std::array<int, std::size(kLayouts)> copies_in_memory(const std::vector<unsigned char>& masked)
+// buffer of its own mapping (which is skipped), searched for each password
+// in each of the layouts above.
+TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned char>>& passwords)
 {
     constexpr std::size_t kChunk = 1 << 20;
+    Copies found(passwords.size());
     void* mapped = ::mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED || masked.empty())
-        return {-1, -1, -1};
+    if (mapped == MAP_FAILED)
+        return found;
     auto* buffer = static_cast<unsigned char*>(mapped);
     const auto own = reinterpret_cast<std::uintptr_t>(mapped);
     const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
@@ -107,12 +115,13 @@ std::array<int, std::size(kLayouts)> copies_in_memory(const std::vector<unsigned
         regions.emplace_back(std::stoull(range.substr(0, dash), nullptr, 16),
                              std::stoull(range.substr(dash + 1), nullptr, 16));
     }
-    const std::size_t longest = masked.size() * kLayouts[std::size(kLayouts) - 1].stride;
+    std::size_t longest = 0;
+    for (const auto& masked : passwords)
+        longest = std::max(longest, masked.size() * kLayouts[std::size(kLayouts) - 1].stride);
     // Reservations of terabytes (a sanitizer's shadow memory) hold nothing
     // that was ever written by the program, and reading them would take
     // hours.
     constexpr std::uintptr_t kLargest = std::uintptr_t{4} << 30;
-    std::array<int, std::size(kLayouts)> found{};
     for (const auto& [begin, end] : regions) {
         if (begin == own || end - begin > kLargest)
             continue;
@@ -123,10 +132,15 @@ std::array<int, std::size(kLayouts)> copies_in_memory(const std::vector<unsigned
                 break;
             const auto n = static_cast<std::size_t>(got);
             for (std::size_t i = 0; i < n; ++i)
-                for (std::size_t l = 0; l < std::size(kLayouts); ++l)
-                    if (i + (masked.size() - 1) * kLayouts[l].stride + kLayouts[l].width <= n &&
-                        matches(buffer + i, masked, kLayouts[l]))
-                        ++found[l];
+                for (std::size_t p = 0; p < passwords.size(); ++p) {
+                    const std::vector<unsigned char>& masked = passwords[p];
+                    if (masked.empty() || (buffer[i] ^ kMask) != masked[0])
+                        continue;
+                    for (std::size_t l = 0; l < std::size(kLayouts); ++l)
+                        if (i + (masked.size() - 1) * kLayouts[l].stride + kLayouts[l].width <= n &&
+                            matches(buffer + i, masked, kLayouts[l]))
+                            ++found[p][l];
+                }
             // Overlap the chunks so a copy across their border is seen.
             at += n > longest ? n - longest : n;
             if (n < want)
@@ -139,11 +153,9 @@ std::array<int, std::size(kLayouts)> copies_in_memory(const std::vector<unsigned
     return found;
 }
 
-// Puts one more copy of the password in each layout into memory and checks
-// that the search counts each, so a search that misses a layout cannot
-// pass for a clean result.
-bool search_finds_planted_copies(const std::vector<unsigned char>& masked,
-                                 const std::array<int, std::size(kLayouts)>& before)
+// One copy of a password in each layout, for the search to find: a search
+// that misses a layout cannot pass for a clean result.
+std::vector<unsigned char> planted_copies(const std::vector<unsigned char>& masked)
 {
     std::vector<unsigned char> planted(masked.size() * (16 + 2 + 1) + 64, 0xFF);
     std::size_t at = 16;
@@ -157,16 +169,7 @@ bool search_finds_planted_copies(const std::vector<unsigned char>& masked,
     }
     // Written before the search reads memory behind the compiler's back.
     asm volatile("" : : "r"(planted.data()) : "memory");
-    const auto found = copies_in_memory(masked);
-    ::explicit_bzero(planted.data(), planted.size());
-    bool ok = true;
-    for (std::size_t l = 0; l < std::size(kLayouts); ++l)
-        if (found[l] != before[l] + 1) {
-            std::fprintf(stderr, "the search found %d copies in layout %zu where %d were planted\n",
-                         found[l] - before[l], l, 1);
-            ok = false;
-        }
-    return ok;
+    return planted;
 }
 
 } // namespace
@@ -226,20 +229,23 @@ int main(int argc, char** argv)
         if (mode == "--scan") {
             // Events the login left queued run first, as they would.
             QCoreApplication::processEvents();
-            std::array<int, std::size(kLayouts)> total{};
-            std::array<int, std::size(kLayouts)> first{};
-            for (std::size_t p = 0; p < passwords.size(); ++p) {
-                const auto found = copies_in_memory(passwords[p]);
-                for (std::size_t l = 0; l < total.size(); ++l)
-                    total[l] += found[l];
-                if (p == 0)
-                    first = found;
+            std::vector<std::vector<unsigned char>> planted(passwords.size());
+            for (std::size_t p = 0; p < passwords.size(); ++p)
+                planted[p] = planted_copies(passwords[p]);
+            Copies found = copies_in_memory(passwords);
+            for (std::vector<unsigned char>& copies : planted)
+                ::explicit_bzero(copies.data(), copies.size());
+            int total = 0;
+            for (std::size_t p = 0; p < found.size(); ++p) {
+                for (int& n : found[p]) {
+                    if (n < 1 || passwords[p].empty())
+                        status = 4; // the search missed a planted copy
+                    total += --n;
+                }
+                std::fprintf(stderr, "password %zu: copies as UTF-8: %d, as UTF-16: %d, as undo records: %d\n", p + 1,
+                             found[p][0], found[p][1], found[p][2]);
             }
-            std::printf("copies: %d\n", total[0] + total[1] + total[2]);
-            std::fprintf(stderr, "copies as UTF-8: %d, as UTF-16: %d, as undo records: %d\n", total[0], total[1],
-                         total[2]);
-            if (!search_finds_planted_copies(passwords[0], first))
-                status = 4;
+            std::printf("copies: %d\n", total);
         }
         QCoreApplication::exit(0);
     });
