@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         platform = env && tarn::allowed_platform(env) ? env : "xcb";
         qputenv("QT_QPA_PLATFORM", platform.c_str());
     }
-    if (platform.starts_with("xcb")) {
+    if (platform == "xcb") {
         const char* env = std::getenv("DISPLAY");
         const std::string display = !options.display.empty() ? options.display : (env ? env : "");
         if (display.empty() || !tarn::qt::x_display_reachable(display.c_str())) {

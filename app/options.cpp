@@ -36,11 +36,7 @@ const char* const kHelpText = "Usage: tarn [options]\n"
                               "\n"
                               "The password is kept as a hash in the settings file; set it with tarn-passwd.\n";
 
-bool allowed_platform(std::string_view platform)
-{
-    const std::string_view plugin = platform.substr(0, platform.find(':'));
-    return plugin == "xcb" || plugin == "offscreen";
-}
+bool allowed_platform(std::string_view platform) { return platform == "xcb" || platform == "offscreen"; }
 
 Options parse_options(const std::vector<std::string>& args)
 {
@@ -62,7 +58,8 @@ Options parse_options(const std::vector<std::string>& args)
                 return error("option '" + std::string(arg) + "' needs a value");
             if (name == "-platform") {
                 if (!allowed_platform(args[i]))
-                    return error("the platform '" + args[i] + "' is not supported; the console runs on X11 (xcb) only");
+                    return error("the platform '" + args[i] +
+                                 "' is not supported; the console runs on X11 only (-platform xcb, nothing added)");
                 options.platform = args[i];
             } else if (name == "-display") {
                 options.display = args[i];

@@ -18,7 +18,8 @@ struct Options {
 
 // Only X11, and the offscreen platform the tests use: a platform plugin such
 // as vnc would serve the console to the network with no password of its own.
-// A value may carry the plugin's own options after a colon.
+// The name alone, exactly: the toolkit reads options after a colon and
+// other platforms to fall back on after a semicolon.
 bool allowed_platform(std::string_view platform);
 
 Options parse_options(const std::vector<std::string>& args);

@@ -2,7 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
+
+#include <string.h> // explicit_bzero
+
+#include <algorithm>
 
 namespace tarn::qt {
 
@@ -73,6 +78,67 @@ void Panel::resizeEvent(QResizeEvent* e)
 {
     QFrame::resizeEvent(e);
     interior_->setGeometry(contentsRect());
+}
+
+void wipe_if_let_go(QString& held)
+{
+    if (!held.isDetached() || held.isEmpty())
+        return;
+    QChar* const buffer = held.data();
+    ::explicit_bzero(buffer, static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
+}
+
+PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent)
+{
+    setEchoMode(QLineEdit::Password);
+    // Storage for the records of replacing one password that tarn-passwd
+    // accepts (1,024 bytes at most) with another, made now, so that such an
+    // edit never moves records to a larger block and frees the old one
+    // unwiped.
+    constexpr int kRoomForRecords = 2 * 1024 + 8;
+    {
+        const QSignalBlocker quiet(this);
+        insert(QString(kRoomForRecords, QLatin1Char(' ')));
+        setText(QString());
+    }
+    // An edit removes a selection and inserts text, one record a character,
+    // with at most a few records beside them (the selection, a separator).
+    // The list is emptied after every edit, so the next edit's records
+    // overwrite this one's from the start; setText keeps the text's own
+    // buffer, as the text is the same.
+    constexpr qsizetype kRecordsBesideTheCharacters = 8;
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
+        // Reported before the change of text, so length_ is still the old one.
+        reach_ = std::max(reach_, length_ + now.size() + kRecordsBesideTheCharacters);
+        const int cursor = cursorPosition();
+        setText(now);
+        setCursorPosition(cursor);
+    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { length_ = now.size(); });
+}
+
+bool PasswordField::event(QEvent* e)
+{
+    QString before = text();
+    const bool handled = QLineEdit::event(e);
+    wipe_if_let_go(before);
+    return handled;
+}
+
+void PasswordField::forget_edits()
+{
+    const QSignalBlocker quiet(this);
+    setText(QString());
+    // Each round replaces the field's text with filler, one record for each
+    // filler character removed and each inserted, all after the last
+    // round's, until the records reach as far as an edit's can have.
+    const QString filler(std::clamp<qsizetype>(reach_, 1, std::max(1, maxLength())), QLatin1Char(' '));
+    for (qsizetype written = 0; written < reach_; written += filler.size()) {
+        selectAll();
+        insert(filler);
+    }
+    setText(QString());
+    length_ = reach_ = 0;
 }
 
 int MaskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

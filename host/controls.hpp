@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProxyStyle>
 
 #include <functional>
@@ -58,6 +59,34 @@ protected:
 
 private:
     QWidget* interior_;
+};
+
+// Overwrites the text `held` shares with a field once the field has let go
+// of it (it is then the only owner), before it is freed.
+void wipe_if_let_go(QString& held);
+
+// A password field that can forget what was typed into it. The line edit
+// keeps an undo record of every character typed or removed, also where it
+// refuses to undo, and no public call wipes them: setText empties the list
+// but leaves the records in its storage, where new records overwrite them
+// from the start. So the field empties the list after every edit, counts
+// how far into that storage one edit can have reached, and forget_edits
+// overwrites that much with edits of its own. An edit that gives the text a
+// new buffer (replacing a selection does) leaves the old one unwiped, so
+// the field holds on to it across each event and wipes it after.
+class PasswordField final : public QLineEdit {
+public:
+    explicit PasswordField(QWidget* parent);
+    // Empties the field (whose text the caller has already wiped) and
+    // overwrites every undo record its edits can have left.
+    void forget_edits();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    qsizetype length_ = 0; // the text's length before the edit being reported
+    qsizetype reach_ = 0;  // records an edit since the last forget_edits can have written
 };
 
 // Shows every character of a password field as the described mask

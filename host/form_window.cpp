@@ -160,10 +160,12 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_sty
         break;
     }
     case ControlKind::TextBox: {
-        auto* field = new QLineEdit(parent);
+        QLineEdit* field = nullptr;
         if (c.PasswordChar != '\0') {
-            field->setEchoMode(QLineEdit::Password);
+            field = new PasswordField(parent);
             field->setStyle(mask_styles.for_character(c.PasswordChar));
+        } else {
+            field = new QLineEdit(parent);
         }
         w = field;
         break;
@@ -248,6 +250,12 @@ void FormWindow::showEvent(QShowEvent* e)
 
 QRect centred_client(QRect screen, QSize client, QMargins frame)
 {
+    // The frame comes from a window property, which any client may write
+    // (the toolkit reads it too): one that is negative or does not fit on
+    // the screen is taken as no frame.
+    const auto fits = [](int a, int b, int room) { return a >= 0 && b >= 0 && qint64{a} + b < room; };
+    if (!fits(frame.left(), frame.right(), screen.width()) || !fits(frame.top(), frame.bottom(), screen.height()))
+        frame = {};
     const QSize outer = client.grownBy(frame);
     const QPoint frame_pos(screen.x() + (screen.width() - outer.width()) / 2,
                            screen.y() + (screen.height() - outer.height()) / 2);

@@ -15,8 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <string.h> // explicit_bzero
-
 namespace tarn::qt {
 
 namespace {
@@ -255,16 +253,14 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
     auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
     if (!field)
         return;
-    // Holding the field's text while the field lets go of it (setText also
-    // drops the typed characters' undo history) leaves us the one owner of
-    // its buffer, to overwrite before it is freed.
+    // Holding the field's text while the field lets go of it leaves us the
+    // one owner of its buffer, to overwrite before it is freed. A password
+    // field's undo records are overwritten after.
     QString held = field->text();
     field->setText(QString());
-    if (held.isDetached() && !held.isEmpty()) {
-        QChar* const buffer = held.data();
-        ::explicit_bzero(buffer,
-                         static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
-    }
+    wipe_if_let_go(held);
+    if (auto* password = dynamic_cast<PasswordField*>(field))
+        password->forget_edits();
 }
 
 void QtWindowHost::message_box(std::string_view text, std::string_view title)

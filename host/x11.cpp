@@ -73,7 +73,11 @@ std::optional<QMargins> read_frame_extents(xcb_connection_t* c, xcb_window_t win
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
         return std::nullopt;
     const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    // left, right, top, bottom
+    // left, right, top, bottom. Any client may write them: a frame as wide
+    // or as tall as the whole screen is not believed.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (std::uint64_t{v[0]} + v[1] >= screen->width_in_pixels || std::uint64_t{v[2]} + v[3] >= screen->height_in_pixels)
+        return std::nullopt;
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 

@@ -5,7 +5,8 @@
 # console must then be mapped on the private display. Also checks that the
 # servers listen on loopback only and ask for the password, that the password
 # is on no command line and no longer on disk, that the web server lists no
-# folder, that the VNC server takes no remote-control commands, that a right
+# folder and lets only its own page open a WebSocket (a forged Origin is
+# refused), that the VNC server takes no remote-control commands, that a right
 # click on the desktop opens nothing, that -platform and -display are
 # refused, and that Ctrl+C, two TERMs in a row and the console's own end stop
 # everything. The checks themselves are in tests/served/served.py.

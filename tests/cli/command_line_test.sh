@@ -29,7 +29,9 @@ fail() {
 # A pattern is an extended regular expression that some line must match; "-"
 # means the stream must be empty, "*" that its line count is not checked.
 # A status of 128 or more would be a signal, a crash with or without a core
-# dump, so comparing it exactly also catches those.
+# dump, so comparing it exactly also catches those; a command that has not
+# ended after 30 seconds (one that started the console when it should not
+# have) is stopped, with status 124.
 cases=$(cat <<'TABLE'
 version                     | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN --version
 short version               | 0 | 1 | ^TARN VERSION$                    | 0 | -                                  | TARN -v
@@ -49,7 +51,13 @@ platform vnc                | 2 | 0 | -                                | 1 | ^ta
 platform vnc with options   | 2 | 0 | -                                | 1 | ^tarn: the platform 'vnc:size=8    | TARN -platform vnc:size=800x600
 platform minimal            | 2 | 0 | -                                | 1 | ^tarn: the platform 'minimal' is   | TARN --platform minimal
 platform before --version   | 2 | 0 | -                                | 1 | ^tarn: the platform 'vnc' is not   | TARN -platform vnc --version
+xcb with options            | 2 | 0 | -                                | 1 | ^tarn: the platform 'xcb:x' is not | TARN -platform xcb:x --version
+xcb then vnc as a fallback  | 2 | 0 | -                                | 1 | ^tarn: the platform 'xcb:x;vnc' is | TARN -platform xcb:x;vnc --version
+xcb;vnc                     | 2 | 0 | -                                | 1 | ^tarn: the platform 'xcb;vnc' is n | TARN --platform xcb;vnc --version
+offscreen then vnc          | 2 | 0 | -                                | 1 | ^tarn: the platform 'offscreen:x;v | TARN -platform offscreen:x;vnc
 vnc in the environment      | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env QT_QPA_PLATFORM=vnc DISPLAY=:987 TARN
+offscreen;vnc in the env    | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env QT_QPA_PLATFORM=offscreen:x;vnc DISPLAY=:987 TARN
+xcb;vnc in the environment  | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env QT_QPA_PLATFORM=xcb:x;vnc DISPLAY=:987 TARN
 no DISPLAY at all           | 1 | 0 | -                                | 1 | ^tarn: no X display.*not set       | env -u DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY TARN
 unreachable DISPLAY         | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | env -u QT_QPA_PLATFORM DISPLAY=:987 TARN
 unreachable -display        | 1 | 0 | -                                | 1 | ^tarn: no X display.*':987'        | TARN -display :987
@@ -82,7 +90,7 @@ while IFS='|' read -r name status out_lines out_pattern err_lines err_pattern co
   for i in "${!argv[@]}"; do
     case ${argv[$i]} in TARN) argv[i]=$tarn ;; PASSWD) argv[i]=$passwd ;; esac
   done
-  "${argv[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null
+  timeout -k 5 30 "${argv[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null
   got=$?
   [ "$got" -eq "$status" ] || fail "$name: exit status $got, not $status (stderr: $(head -c 300 "$scratch/err"))"
   check_stream "$name" stdout "$scratch/out" "$out_lines" "$out_pattern"

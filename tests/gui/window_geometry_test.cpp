@@ -8,7 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
+
+#include <cstdint>
+#include <limits>
 
 using namespace tarn;
 using namespace tarn::testing;
@@ -125,6 +129,58 @@ private slots:
                 }
             }
         }
+    }
+
+    // Any client may write a window's _NET_FRAME_EXTENTS. A frame of 2^31 - 1
+    // on every side, there before the window is first shown, must leave the
+    // centred window on the screen where the manager's real frame puts it.
+    void aForgedFrameLeavesACentredWindowOnScreen()
+    {
+        GuiSession s;
+        s.registry.hide(FormId::frmStore); // realised, not shown yet
+        qt::FormWindow* w = s.window(FormId::frmStore);
+        QVERIFY(w);
+        const QString huge = QString::number(std::numeric_limits<std::int32_t>::max());
+        QCOMPARE(QProcess::execute(QStringLiteral("xprop"),
+                                   {"-id", QString::number(w->winId()), "-f", "_NET_FRAME_EXTENTS", "32c", "-set",
+                                    "_NET_FRAME_EXTENTS", QStringList(4, huge).join(',')}),
+                 0);
+        QVERIFY(x_property(w, "_NET_FRAME_EXTENTS").contains(huge));
+        s.registry.show(FormId::frmStore);
+        const QRect screen = w->screen()->geometry();
+        QVERIFY2(screen.contains(w->geometry()),
+                 qPrintable(QStringLiteral("placed at %1, %2").arg(w->geometry().x()).arg(w->geometry().y())));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY2_WITH_TIMEOUT(x_frame(w).has_value() && !x_property(w, "_NET_FRAME_EXTENTS").contains(huge),
+                                  "the window manager framed the window", 20000);
+        QTRY_VERIFY2((x_frame(w)->center() - screen.center()).manhattanLength() <= 2,
+                     "a centred window's frame sits in the middle of the screen");
+    }
+
+    // The same bound where the toolkit hands over the frame it read: a
+    // frame that is negative or does not fit on the screen counts as none.
+    void centringIgnoresAnImpossibleFrame_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QMargins>("used");
+        const int most = std::numeric_limits<int>::max();
+        QTest::newRow("a real frame") << QMargins(4, 24, 4, 4) << QMargins(4, 24, 4, 4);
+        QTest::newRow("2^31 - 1 on every side") << QMargins(most, most, most, most) << QMargins();
+        QTest::newRow("2^31 - 1 on one side") << QMargins(0, 0, 0, most) << QMargins();
+        QTest::newRow("negative") << QMargins(-1, -1, -1, -1) << QMargins();
+        QTest::newRow("as wide as the screen") << QMargins(512, 0, 512, 0) << QMargins();
+        QTest::newRow("as tall as the screen") << QMargins(0, 700, 0, 68) << QMargins();
+    }
+
+    void centringIgnoresAnImpossibleFrame()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(QMargins, used);
+        const QRect screen(0, 0, 1024, 768);
+        const QSize client(400, 300);
+        const QRect placed = qt::centred_client(screen, client, frame);
+        QCOMPARE(placed, qt::centred_client(screen, client, used));
+        QVERIFY(screen.contains(placed));
     }
 
     void resizingMovesNoControl()

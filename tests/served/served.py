@@ -140,6 +140,16 @@ def check_running(s, pid):
         status = reply.split(b"\r\n", 1)[0]
         if b" 200 " in status or b"Directory listing" in reply:
             fail("the web server lists the folder %s: %r" % (folder, status))
+    # Only the page served here may open the WebSocket to the VNC server: a
+    # browser sends any page's request to a loopback port, saying which page
+    # asked in the Origin header.
+    own = "http://127.0.0.1:%d" % s["web_port"]
+    for origin, expected in ((own, 101), ("http://localhost:%d" % s["web_port"], 101), ("http://evil.example", 403),
+                             ("http://127.0.0.1:%d" % (s["web_port"] ^ 1), 403), (own + ".evil.example", 403),
+                             (own + "/", 403), ("null", 403), (None, 403)):
+        status = websocket_upgrade(s["web_port"], origin)
+        if status != expected:
+            fail("a WebSocket from the origin %s was answered with %s, not %d" % (origin, status, expected))
     # The VNC server takes no remote-control commands through the display.
     r = subprocess.run(["x11vnc", "-display", s["display"], "-auth", s["xauthority"], "-R", "ping"],
                        env=x_env(s), capture_output=True, text=True, timeout=60)
@@ -150,6 +160,26 @@ def check_running(s, pid):
                        capture_output=True)
     if r.returncode == 0:
         fail("the private display lets in clients without its cookie")
+
+
+def websocket_upgrade(port, origin):
+    """The status a WebSocket upgrade request from `origin` (None: no Origin
+    header) is answered with."""
+    request = ("GET /websockify HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+               "Sec-WebSocket-Protocol: binary\r\n" % port)
+    if origin is not None:
+        request += "Origin: %s\r\n" % origin
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as c:
+        c.sendall((request + "\r\n").encode())
+        reply = b""
+        while b"\r\n" not in reply:
+            chunk = c.recv(4096)
+            if not chunk:
+                break
+            reply += chunk
+    fields = reply.split(b"\r\n", 1)[0].split()
+    return int(fields[1]) if len(fields) > 1 and fields[1].isdigit() else reply[:80]
 
 
 def viewable_top_levels(s):

@@ -1,10 +1,15 @@
-// Logs in once through the real login window on the Qt host (offscreen):
-// reads the password from standard input, types it into the password field
-// key by key and presses Enter; the settings file is read as the console
-// reads it. Prints "accepted", or "refused: " and the message box's text.
+// Logs in through the real login window on the Qt host (offscreen): reads
+// passwords from standard input, one a line, and for each types it into the
+// password field key by key and presses Enter; the settings file is read as
+// the console reads it. Prints "refused: " and the message box's text for
+// each one refused, then "accepted" if the last one opened the console.
 // With --scan it then prints "copies: N", the number of places in its own
-// memory that still hold the password (as UTF-8 or UTF-16): none after an
-// accepted login, at least the field's after a refused one. With --path it prints the settings file it would read.
+// memory that still hold one of the passwords (as UTF-8, as UTF-16, or as the
+// line edit's undo records; the counts of each go to standard error): none
+// after an accepted login, at least the field's after a refused one. The
+// search runs with one more copy of each password planted in each of those
+// forms, not counted, and exits with status 4 if it misses one. With --path
+// it prints the settings file it would read.
 // With --reads N it reads the settings N times, as each login check does,
 // and prints each outcome with its count: "COUNT hash HASH" or
 // "COUNT refused: REASON".
@@ -23,6 +28,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,38 +46,64 @@ namespace {
 // is never found by the scan.
 constexpr unsigned char kMask = 0xA5;
 
-std::vector<unsigned char> read_masked_password()
+std::vector<std::vector<unsigned char>> read_masked_passwords()
 {
-    std::vector<unsigned char> masked;
-    masked.reserve(4096);
+    std::vector<std::vector<unsigned char>> passwords(1);
+    passwords.back().reserve(4096);
     char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
-        masked.push_back(static_cast<unsigned char>(c) ^ kMask);
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c == '\n') {
+            passwords.emplace_back().reserve(4096);
+            continue;
+        }
+        passwords.back().push_back(static_cast<unsigned char>(c) ^ kMask);
+    }
     c = 0;
-    return masked;
+    if (passwords.size() > 1 && passwords.back().empty())
+        passwords.pop_back();
+    return passwords;
 }
 
-bool matches(const unsigned char* at, const std::vector<unsigned char>& masked, std::size_t stride)
+// A copy is the password's characters `stride` bytes apart, each taking
+// `width` bytes: its byte and then zeros (all ASCII here).
+struct Layout {
+    std::size_t stride, width;
+};
+// UTF-8; UTF-16; and the line edit's undo history, one 16-byte record per
+// typed character (the character as UTF-16 with its position and the
+// selection beside it).
+constexpr Layout kLayouts[] = {{1, 1}, {2, 2}, {16, 2}};
+
+// The search reads every byte of the process several times; under the
+// sanitizers, checking each read would make it take minutes.
+#define TARN_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
+TARN_UNCHECKED bool matches(const unsigned char* at, const std::vector<unsigned char>& masked, Layout layout)
 {
     for (std::size_t k = 0; k < masked.size(); ++k) {
-        if ((at[k * stride] ^ kMask) != masked[k])
+        const unsigned char* c = at + k * layout.stride;
+        if ((c[0] ^ kMask) != masked[k])
             return false;
-        for (std::size_t z = 1; z < stride; ++z)
-            if (at[k * stride + z] != 0)
+        for (std::size_t z = 1; z < layout.width; ++z)
+            if (c[z] != 0)
                 return false;
     }
     return true;
 }
 
+// For each password, the copies found in each layout.
+using Copies = std::vector<std::array<int, std::size(kLayouts)>>;
+
 // Every readable mapping of this process, read through /proc/self/mem into a
-// buffer of its own mapping (which is skipped), searched for the password as
-// UTF-8 and as UTF-16 (both ASCII here, so UTF-16 is each byte and a zero).
-int copies_in_memory(const std::vector<unsigned char>& masked)
+// buffer of its own mapping (which is skipped), searched for each password
+// in each of the layouts above.
+TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned char>>& passwords)
 {
     constexpr std::size_t kChunk = 1 << 20;
+    Copies found(passwords.size());
     void* mapped = ::mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED || masked.empty())
-        return -1;
+    if (mapped == MAP_FAILED)
+        return found;
     auto* buffer = static_cast<unsigned char*>(mapped);
     const auto own = reinterpret_cast<std::uintptr_t>(mapped);
     const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
@@ -88,12 +120,13 @@ int copies_in_memory(const std::vector<unsigned char>& masked)
         regions.emplace_back(std::stoull(range.substr(0, dash), nullptr, 16),
                              std::stoull(range.substr(dash + 1), nullptr, 16));
     }
-    const std::size_t longest = masked.size() * 2;
+    std::size_t longest = 0;
+    for (const auto& masked : passwords)
+        longest = std::max(longest, masked.size() * kLayouts[std::size(kLayouts) - 1].stride);
     // Reservations of terabytes (a sanitizer's shadow memory) hold nothing
     // that was ever written by the program, and reading them would take
     // hours.
     constexpr std::uintptr_t kLargest = std::uintptr_t{4} << 30;
-    int found = 0;
     for (const auto& [begin, end] : regions) {
         if (begin == own || end - begin > kLargest)
             continue;
@@ -103,12 +136,16 @@ int copies_in_memory(const std::vector<unsigned char>& masked)
             if (got <= 0)
                 break;
             const auto n = static_cast<std::size_t>(got);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i + masked.size() <= n && matches(buffer + i, masked, 1))
-                    ++found;
-                if (i + longest <= n && matches(buffer + i, masked, 2))
-                    ++found;
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t p = 0; p < passwords.size(); ++p) {
+                    const std::vector<unsigned char>& masked = passwords[p];
+                    if (masked.empty() || (buffer[i] ^ kMask) != masked[0])
+                        continue;
+                    for (std::size_t l = 0; l < std::size(kLayouts); ++l)
+                        if (i + (masked.size() - 1) * kLayouts[l].stride + kLayouts[l].width <= n &&
+                            matches(buffer + i, masked, kLayouts[l]))
+                            ++found[p][l];
+                }
             // Overlap the chunks so a copy across their border is seen.
             at += n > longest ? n - longest : n;
             if (n < want)
@@ -119,6 +156,25 @@ int copies_in_memory(const std::vector<unsigned char>& masked)
     ::munmap(mapped, kChunk);
     ::close(mem);
     return found;
+}
+
+// One copy of a password in each layout, for the search to find: a search
+// that misses a layout cannot pass for a clean result.
+std::vector<unsigned char> planted_copies(const std::vector<unsigned char>& masked)
+{
+    std::vector<unsigned char> planted(masked.size() * (16 + 2 + 1) + 64, 0xFF);
+    std::size_t at = 16;
+    for (const Layout layout : kLayouts) {
+        for (std::size_t k = 0; k < masked.size(); ++k) {
+            planted[at + k * layout.stride] = masked[k] ^ kMask;
+            for (std::size_t z = 1; z < layout.width; ++z)
+                planted[at + k * layout.stride + z] = 0;
+        }
+        at += masked.size() * layout.stride + 16;
+    }
+    // Written before the search reads memory behind the compiler's back.
+    asm volatile("" : : "r"(planted.data()) : "memory");
+    return planted;
 }
 
 } // namespace
@@ -145,12 +201,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", settings_file_path().c_str());
         return 0;
     }
-    std::vector<unsigned char> masked = read_masked_password();
+    std::vector<std::vector<unsigned char>> passwords = read_masked_passwords();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qt::QtWindowHost host;
-    SettingsPasswordVerifier passwords;
-    FormRegistry registry(host, passwords, forms::registry_config());
+    SettingsPasswordVerifier verifier;
+    FormRegistry registry(host, verifier, forms::registry_config());
 
     std::vector<std::string> boxes;
     // The message box runs its own loop inside the check: closed from a
@@ -174,18 +230,38 @@ int main(int argc, char** argv)
             return;
         }
         field->setFocus();
-        for (const unsigned char m : masked)
-            QTest::keyClick(field, static_cast<char>(m ^ kMask));
-        QTest::keyClick(field, Qt::Key_Return);
+        // A refused password is left selected, so the next one replaces it,
+        // as when the operator types again.
+        for (const std::vector<unsigned char>& masked : passwords) {
+            for (const unsigned char m : masked)
+                QTest::keyClick(field, static_cast<char>(m ^ kMask));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
         box_closer.stop();
-        if (registry.state(FormId::AlertSystem) == FormState::Visible)
-            std::puts("accepted");
         for (const std::string& text : boxes)
             std::printf("refused: %s\n", text.c_str());
+        if (registry.state(FormId::AlertSystem) == FormState::Visible)
+            std::puts("accepted");
         if (mode == "--scan") {
             // Events the login left queued run first, as they would.
             QCoreApplication::processEvents();
-            std::printf("copies: %d\n", copies_in_memory(masked));
+            std::vector<std::vector<unsigned char>> planted(passwords.size());
+            for (std::size_t p = 0; p < passwords.size(); ++p)
+                planted[p] = planted_copies(passwords[p]);
+            Copies found = copies_in_memory(passwords);
+            for (std::vector<unsigned char>& copies : planted)
+                ::explicit_bzero(copies.data(), copies.size());
+            int total = 0;
+            for (std::size_t p = 0; p < found.size(); ++p) {
+                for (int& n : found[p]) {
+                    if (n < 1 || passwords[p].empty())
+                        status = 4; // the search missed a planted copy
+                    total += --n;
+                }
+                std::fprintf(stderr, "password %zu: copies as UTF-8: %d, as UTF-16: %d, as undo records: %d\n", p + 1,
+                             found[p][0], found[p][1], found[p][2]);
+            }
+            std::printf("copies: %d\n", total);
         }
         QCoreApplication::exit(0);
     });

@@ -153,18 +153,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoginAgainstSettings, ::testing::ValuesIn(login_
                          [](const auto& info) { return info.param.name; });
 
 // The login window stays loaded, hidden, after a login; the accepted password
-// must not stay with it, in the field or in any copy made while checking it.
-// The probe searches its own memory for the password as UTF-8 and UTF-16. A
-// refused password stays in its field, which shows that the search finds it.
+// must not stay with it, in the field, in the field's undo records or in any
+// copy made while checking it. The probe searches its own memory for the
+// passwords typed as UTF-8, as UTF-16 and as undo records, and fails when it
+// cannot find a copy it planted in each form. A refused password stays in its
+// field, which shows that the search finds it there too.
 TEST(PasswordInMemory, NoCopyOutlivesAnAcceptedLogin)
 {
     const std::string secret = "Vq7-memory-probe-Zk3";
+    const std::string wrong = "Wr0ng-memory-probe-Qx8";
+    const std::string refusal = "refused: Invalid Password, try again!\n";
     const ScratchConfig scratch;
     scratch.write_ini(ini_with_hash('"' + hash_password(secret, HashCost::Minimum).value() + '"'));
-    const ChildResult accepted = scratch.log_in(secret, scratch.options(), {"--scan"});
-    EXPECT_EQ(accepted.out, "accepted\ncopies: 0\n") << accepted.err;
-    const ChildResult refused = scratch.log_in("Wr0ng-memory-probe-Qx8", scratch.options(), {"--scan"});
-    EXPECT_EQ(refused.out.rfind("refused: Invalid Password, try again!\ncopies: ", 0), 0u) << refused.out;
+    // One password a line; a refused one is left selected and replaced by
+    // the next, so the field's history holds both.
+    const struct {
+        std::string typed, before;
+    } accepted_logins[] = {{secret, ""}, {wrong + "\n" + secret, refusal}};
+    for (const auto& login : accepted_logins) {
+        const ChildResult r = scratch.log_in(login.typed, scratch.options(), {"--scan"});
+        EXPECT_TRUE(r.exited(0)) << "status " << r.exit_status << "\n" << r.err;
+        EXPECT_EQ(r.out, login.before + "accepted\ncopies: 0\n") << r.err;
+    }
+    const ChildResult refused = scratch.log_in(wrong, scratch.options(), {"--scan"});
+    EXPECT_TRUE(refused.exited(0)) << "status " << refused.exit_status << "\n" << refused.err;
+    EXPECT_EQ(refused.out.rfind(refusal + "copies: ", 0), 0u) << refused.out;
     EXPECT_EQ(refused.out.find("copies: 0\n"), std::string::npos) << "the search cannot find the field's text";
 }
 
