@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace tarn::qt {
 
 namespace {
@@ -19,6 +21,7 @@ constexpr std::uint32_t kNow = 0;
 KeyboardHandOff::KeyboardHandOff()
 {
     QApplication::instance()->installNativeEventFilter(this);
+    QApplication::instance()->installEventFilter(this);
     bound_.setSingleShot(true);
     bound_.setInterval(kActivationBoundMs);
     QObject::connect(&bound_, &QTimer::timeout, [this] { finish_waiting(); });
@@ -43,8 +46,12 @@ void KeyboardHandOff::activate(QWidget& window)
 {
     window.raise();
     window.activateWindow();
-    const bool has_it = x_input_focus() == static_cast<unsigned long>(window.winId());
-    activating_ = has_it ? nullptr : &window;
+    if (x_input_focus() == static_cast<unsigned long>(window.winId())) {
+        finish_waiting();
+        return;
+    }
+    activating_ = &window;
+    bound_.start();
 }
 
 void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
@@ -55,8 +62,6 @@ void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> tak
         return;
     }
     waiting_.push_back(std::move(take_off));
-    if (!bound_.isActive())
-        bound_.start();
 }
 
 void KeyboardHandOff::finish_waiting()
@@ -86,12 +91,27 @@ void KeyboardHandOff::keep_the_box_in_front(unsigned long focused)
     set_input_focus(*box, kNow);
 }
 
+// A click made on a window behind the box while it was up, which a manager
+// held (to focus that window) and passes on only after the box has closed:
+// it was made while no other window took input, so it is dropped, as the
+// box would have dropped it.
+bool KeyboardHandOff::made_under_a_closed_box(std::uint32_t time) const
+{
+    return box_closed_at_ != 0 && time != 0 && static_cast<std::int32_t>(time - box_closed_at_) < 0;
+}
+
 void KeyboardHandOff::box_closing(QWidget* parent)
 {
+    box_closed_at_ = last_input_time_;
     if (!parent || !parent->isVisible() || !is_viewable(*parent) || !we_hold_the_keyboard() ||
         x_input_focus() == static_cast<unsigned long>(parent->winId()))
         return;
-    set_input_focus(*parent, last_input_time_);
+    // We hold the keyboard at this instant, so the change cannot undo a
+    // later choice of the operator's. The time of the dismissing input is
+    // not used: a manager answering an earlier click may have given the box
+    // the keyboard with a later time of its own, and the server would then
+    // refuse the request.
+    set_input_focus(*parent, kNow);
 }
 
 bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*)
@@ -100,19 +120,42 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
     if (!note)
         return false;
     switch (note->kind) {
-    case XEventNote::Kind::Input: last_input_time_ = note->time; break;
+    case XEventNote::Kind::Key:
+    case XEventNote::Kind::Dismissal: last_input_time_ = note->time; break;
+    case XEventNote::Kind::ButtonPress:
+    case XEventNote::Kind::ButtonRelease:
+        if (made_under_a_closed_box(note->time))
+            return true;
+        last_input_time_ = note->time;
+        // The operator points at a window of their own choosing.
+        if (note->kind == XEventNote::Kind::ButtonPress && activating_) {
+            activating_ = nullptr;
+            QTimer::singleShot(0, this, [this] { finish_waiting(); });
+        }
+        break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
-        if (activating_ && static_cast<unsigned long>(activating_->winId()) == note->window) {
-            if (waiting_.empty())
-                activating_ = nullptr;
-            else
-                // After the toolkit has seen the focus event too.
-                QTimer::singleShot(0, [this] { finish_waiting(); });
-        }
+        // The activated window has the keyboard, or the manager or the
+        // operator chose another of ours: either way the wait is over,
+        // once the toolkit has seen the focus event too.
+        if (activating_ && QWidget::find(static_cast<WId>(note->window)))
+            QTimer::singleShot(0, this, [this] { finish_waiting(); });
         break;
     }
     return false;
+}
+
+bool KeyboardHandOff::eventFilter(QObject* to, QEvent* event)
+{
+    if (!activating_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(to);
+    if (!widget || widget->window() == activating_ || !activating_->isVisible() || QApplication::activeModalWidget())
+        return false;
+    QWidget* target = activating_->focusWidget() ? activating_->focusWidget() : activating_.data();
+    const std::unique_ptr<QEvent> copy(event->clone());
+    QCoreApplication::sendEvent(target, copy.get());
+    return true;
 }
 
 } // namespace tarn::qt

@@ -17,8 +17,9 @@ namespace tarn::qt {
 // meanwhile keys go to whichever window had it, or nowhere. Two rules close
 // those gaps:
 // - A message box gives the keyboard back to its parent itself as it
-//   closes, with the time of the input that dismissed it, as ICCCM allows a
-//   client that holds the focus: the program owns both windows. While the
+//   closes, as ICCCM allows a client that holds the focus: the program
+//   owns both windows. A click on a window behind the box that a manager
+//   passes on only after the box has closed is dropped. While the
 //   box is up, a window of ours that the manager gives the keyboard to
 //   passes it on to the box.
 // - When a reaction activates one of our windows and then hides or unloads
@@ -26,7 +27,11 @@ namespace tarn::qt {
 //   has given the keyboard to the activated window (or a short bound has
 //   passed). A manager that sees the focused window go first hands the
 //   keyboard to a window of its own choosing, and the activation loses.
-class KeyboardHandOff final : public QAbstractNativeEventFilter {
+// - Until the activated window has the keyboard (or the bound has passed,
+//   or the operator clicks, or another window of ours is given it), keys
+//   that reach another window of ours go to the activated one: they were
+//   typed after the input that showed it, for it.
+class KeyboardHandOff final : public QObject, public QAbstractNativeEventFilter {
 public:
     KeyboardHandOff();
     ~KeyboardHandOff() override;
@@ -46,13 +51,16 @@ public:
     void box_closing(QWidget* parent);
 
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
+    bool eventFilter(QObject* to, QEvent* event) override;
 
 private:
     bool we_hold_the_keyboard() const;
+    bool made_under_a_closed_box(std::uint32_t time) const;
     void keep_the_box_in_front(unsigned long focused);
     void finish_waiting();
 
-    std::uint32_t last_input_time_ = 0; // XCB_CURRENT_TIME until an input came
+    std::uint32_t last_input_time_ = 0; // of the operator's last key, button or close request
+    std::uint32_t box_closed_at_ = 0;   // the time of the input that closed the last box
     QPointer<QWidget> activating_;
     std::vector<std::function<void()>> waiting_;
     QTimer bound_;

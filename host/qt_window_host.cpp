@@ -267,10 +267,14 @@ void QtWindowHost::message_box(std::string_view text, std::string_view title)
 {
     {
         QWidget* parent = reacting_ && reacting_->isVisible() ? reacting_.data() : QApplication::activeWindow();
-        MessageBox box(qs(text), qs(title), parent, *keyboard_);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setEscapeButton(QMessageBox::Ok);
-        box.exec();
+        // On the heap: its parent may be unloaded, and deleted with its
+        // children, by an event the box's own loop handles after the box
+        // has closed (a click a manager passes on late).
+        const QPointer<MessageBox> box = new MessageBox(qs(text), qs(title), parent, *keyboard_);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setEscapeButton(QMessageBox::Ok);
+        box->exec();
+        delete box.data();
     }
     // Only once the box is gone is it no longer the active window.
     take_back_the_keyboard();

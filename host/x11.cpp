@@ -30,10 +30,11 @@ xcb_connection_t* x_connection()
 // The atoms this file uses, in the order of their names below.
 struct Atoms {
     xcb_connection_t* connection = nullptr;
-    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols;
+    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window;
 };
 constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
-                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS"};
+                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS",
+                                      "WM_DELETE_WINDOW"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -48,7 +49,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4], found[5]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
     }
     return known;
 }
@@ -196,7 +197,7 @@ struct XiDeviceEventHead {
     std::uint16_t event_type, device;
     std::uint32_t time;
 };
-constexpr std::uint16_t kXiKeyPress = 2, kXiButtonRelease = 5;
+constexpr std::uint16_t kXiKeyPress = 2, kXiButtonPress = 4, kXiButtonRelease = 5;
 
 } // namespace
 
@@ -209,31 +210,39 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
     case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
+    case XCB_BUTTON_RELEASE: {
         // These four share their layout up to the time.
-        return XEventNote{.kind = XEventNote::Kind::Input,
+        const int kind = e->response_type & 0x7f;
+        return XEventNote{.kind = kind == XCB_BUTTON_PRESS     ? XEventNote::Kind::ButtonPress
+                                  : kind == XCB_BUTTON_RELEASE ? XEventNote::Kind::ButtonRelease
+                                                               : XEventNote::Kind::Key,
                           .time = reinterpret_cast<const xcb_key_press_event_t*>(e)->time};
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // A manager's close request carries the time of the operator's
+        // click or key that made it.
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        xcb_connection_t* c = x_connection();
+        if (c && m->format == 32 && m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).delete_window)
+            return XEventNote{.kind = XEventNote::Kind::Dismissal, .time = m->data.data32[1]};
+        return std::nullopt;
+    }
     case XCB_FOCUS_IN: {
         const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
         if (f->mode == XCB_NOTIFY_MODE_GRAB || f->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
             return std::nullopt; // a grab, or the pointer's window: not a change of keyboard
         return XEventNote{.kind = XEventNote::Kind::FocusIn, .window = f->event};
     }
-    case XCB_CLIENT_MESSAGE: {
-        // The manager's close request and focus offer carry the time of the
-        // operator's input that caused them (a click on the frame, a key).
-        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-        xcb_connection_t* c = x_connection();
-        if (c && m->format == 32 && m->type == atoms(c).protocols && m->data.data32[1] != XCB_CURRENT_TIME)
-            return XEventNote{.kind = XEventNote::Kind::Input, .time = m->data.data32[1]};
-        return std::nullopt;
-    }
     case XCB_GE_GENERIC: {
         const auto* xi = reinterpret_cast<const XiDeviceEventHead*>(e);
         xcb_connection_t* c = x_connection();
-        if (c && xi->extension == xinput_opcode(c) && xi->event_type >= kXiKeyPress &&
-            xi->event_type <= kXiButtonRelease)
-            return XEventNote{.kind = XEventNote::Kind::Input, .time = xi->time};
+        if (!c || xi->extension != xinput_opcode(c) || xi->event_type < kXiKeyPress ||
+            xi->event_type > kXiButtonRelease)
+            return std::nullopt;
+        return XEventNote{.kind = xi->event_type == kXiButtonPress     ? XEventNote::Kind::ButtonPress
+                                  : xi->event_type == kXiButtonRelease ? XEventNote::Kind::ButtonRelease
+                                                                       : XEventNote::Kind::Key,
+                          .time = xi->time};
         return std::nullopt;
     }
     default: return std::nullopt;

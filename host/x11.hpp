@@ -46,19 +46,19 @@ void announce_input_focus(QWidget& window);
 // given the keyboard; false off X11.
 bool is_viewable(QWidget& window);
 
-// Gives `window` the keyboard as of `time`, the X time of the input that
-// asked for it. ICCCM lets a client that holds the keyboard pass it among
-// its own windows this way; the server ignores the request if the keyboard
-// moved later than `time`. Does nothing off X11.
+// Gives `window` the keyboard as of `time` (0, X's CurrentTime, for now).
+// ICCCM lets a client that holds the keyboard pass it among its own
+// windows this way; the server ignores the request if the keyboard moved
+// later than `time`. Does nothing off X11.
 void set_input_focus(QWidget& window, std::uint32_t time);
 
 // What the host's keyboard rules need to know of one event of the toolkit's
 // X connection: an operator's key or button, with its X time, or a window
-// that has just been given the keyboard.
+// of ours that has just been given the keyboard.
 struct XEventNote {
-    enum class Kind { Input, FocusIn } kind;
-    unsigned long window = 0; // for FocusIn
-    std::uint32_t time = 0;   // for Input
+    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusIn } kind;
+    std::uint32_t time = 0;   // all but FocusIn; Dismissal is a manager's close request
+    unsigned long window = 0; // FocusIn
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);

@@ -160,30 +160,35 @@ xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-// Counts the button releases the server delivers to this process, core or
-// through the input extension (whose device events say their kind at the
-// same place).
-class ReleaseCounter final : public QAbstractNativeEventFilter {
+// Counts the key presses and button releases the server delivers to this
+// process, core or through the input extension (whose device events say
+// their kind at the same place).
+class DeliveryCounter final : public QAbstractNativeEventFilter {
 public:
-    ReleaseCounter() { qApp->installNativeEventFilter(this); }
-    int count = 0;
+    DeliveryCounter() { qApp->installNativeEventFilter(this); }
+    int releases = 0;
+    int inputs = 0;
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         const int kind = e->response_type & 0x7f;
-        if (kind == XCB_BUTTON_RELEASE)
-            ++count;
-        else if (kind == XCB_GE_GENERIC && reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type == 5)
-            ++count; // XI_ButtonRelease
+        constexpr int kXiKeyPress = 2, kXiButtonRelease = 5;
+        const int xi = kind == XCB_GE_GENERIC ? reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type : 0;
+        if (kind == XCB_BUTTON_RELEASE || xi == kXiButtonRelease) {
+            ++releases;
+            ++inputs;
+        } else if (kind == XCB_KEY_PRESS || xi == kXiKeyPress) {
+            ++inputs;
+        }
         return false;
     }
 };
 
-ReleaseCounter& releases()
+DeliveryCounter& delivered()
 {
-    static ReleaseCounter counter;
+    static DeliveryCounter counter;
     return counter;
 }
 
@@ -259,9 +264,11 @@ bool x_click(QPoint global, int button) { return x_move(global) && x_button(true
 
 bool x_click_delivered(QPoint global)
 {
-    const int before = releases().count;
-    return x_click(global) && QTest::qWaitFor([before] { return releases().count > before; }, 5000);
+    const int before = delivered().releases;
+    return x_click(global) && QTest::qWaitFor([before] { return delivered().releases > before; }, 5000);
 }
+
+int x_inputs_delivered() { return delivered().inputs; }
 
 WId x_input_focus()
 {

@@ -42,6 +42,9 @@ bool x_click(QPoint global, int button = 1);
 // manager that holds a click for a moment (to focus the window under it)
 // may otherwise pass it on after inputs made later.
 bool x_click_delivered(QPoint global);
+// How many key presses and button releases the server has delivered to this
+// program so far (counted from the first call of this or the one above).
+int x_inputs_delivered();
 
 // The X window that has the keyboard as the X server holds it, 0 for none:
 // where keys go, whatever the toolkit believes.

@@ -106,7 +106,9 @@ private slots:
                 const auto gone = [&] { return !up || !up->isVisible(); };
                 bool made = false;
                 if (way == QLatin1String("close box")) {
-                    QTRY_VERIFY(x_frame(up).has_value());
+                    // The manager acts on its close box once it has taken
+                    // the box on and named it active.
+                    QTRY_VERIFY(x_frame(up).has_value() && x_active_window() == up->winId());
                     made = again_until_seen([&] { return x_click_close_box(up); }, gone,
                                             DroppedInput::FirstCloseOfANewWindow);
                 } else {

@@ -131,6 +131,7 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::Warning;
         qsizetype buttons = 0;
         bool login_blocked = false;
+        bool cancel_delivered = false;
         ModalBoxWatch watch([&](QMessageBox& box) {
             text = box.text();
             title = box.windowTitle();
@@ -141,11 +142,16 @@ private slots:
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
             QWidget* cancel = s_->control(FormId::frmLogin, "cmdCancel");
-            (void)x_click_delivered(cancel->mapToGlobal(cancel->rect().center()));
+            cancel_delivered = x_click_delivered(cancel->mapToGlobal(cancel->rect().center()));
+            if (!cancel_delivered)
+                return;
             const QPointer<QMessageBox> up(&box);
             const auto dismissed = [&] { return !up || !up->isVisible(); };
-            // Keys go to the box once the X server has its keyboard on it.
+            // Keys go to the box once the X server has its keyboard on it;
+            // the manager acts on its close box once it names it active.
             if (!close_box && !x_keyboard_on(up))
+                return;
+            if (close_box && !QTest::qWaitFor([&] { return up && x_active_window() == up->winId(); }))
                 return;
             (void)again_until_seen([&] { return close_box ? x_click_close_box(up) : x_key(dismiss); }, dismissed,
                                    close_box ? DroppedInput::FirstCloseOfANewWindow : DroppedInput::None);
@@ -159,6 +165,7 @@ private slots:
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
         QVERIFY(login_blocked);
+        QVERIFY2(cancel_delivered, "the click on Cancel behind the box did not reach the program while the box was up");
         // Only the OK that Enter gave: the click on Cancel did not get through.
         QCOMPARE(s_->tap.clicks.size(), 1u);
         QCOMPARE(s_->tap.clicks[0].second, control_index(FormId::frmLogin, "cmdOK"));

@@ -152,12 +152,20 @@ struct KeyWitness : QObject {
 // Makes `input` once and waits up to `patience` for `seen`. Only where the
 // window manager's policy (window_manager.hpp) says it drops this kind of
 // input is it made again, and every repeat is printed with the manager and
-// the test; anywhere else an input that shows no effect fails the test.
+// the test; anywhere else an input that shows no effect fails the test. A
+// click meant for the program that reached it and did nothing is never
+// made again (close requests and drags are the manager's to receive).
 template <class Input, class Seen>
 bool again_until_seen(Input input, Seen seen, DroppedInput kind, int patience_ms = 5000)
 {
     const bool may_drop = window_manager().drops(kind);
+    int reached_before = x_inputs_delivered();
     for (int attempt = 1; attempt <= (may_drop ? 4 : 1); ++attempt) {
+        if (attempt > 1 && kind == DroppedInput::FirstClickOnANewWindow && x_inputs_delivered() != reached_before) {
+            qWarning("%s: the input reached the program and nothing came of it", std::string(name_of(kind)).c_str());
+            return false;
+        }
+        reached_before = x_inputs_delivered();
         if (attempt > 1)
             qInfo("REPEAT under %s in %s: %s made again, no sign of it after %d ms",
                   std::string(window_manager().name).c_str(), QTest::currentTestFunction(),
