@@ -95,16 +95,17 @@ for option in -h --help -v --version -platform -display; do
   grep -Eq -- "(^|[ ,])$option( |,|$)" "$scratch/out" || fail "help: $option is not listed"
 done
 
-# Qt's own options reach Qt: with DISPLAY pointing nowhere and the real
-# display given by -display, the console starts, shows its login window and
-# ends normally when the login is cancelled with Escape.
-if [ -z "${DISPLAY:-}" ]; then
-  fail "starts on -display: needs an X display"
-else
-  display=$DISPLAY
-  DISPLAY=:987 "$tarn" -platform xcb -display "$display" >"$scratch/out" 2>"$scratch/err" &
+# starts NAME [ENV...] -- [ARGS...]: the console, started with the
+# environment and arguments given, shows its login window on the X display
+# and ends normally when the login is cancelled with Escape, printing
+# nothing on either stream.
+starts() {
+  local name=$1 environment=() window="" got
+  shift
+  while [ "$1" != "--" ]; do environment+=("$1"); shift; done
+  shift
+  env "${environment[@]}" "$tarn" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null &
   pid=$!
-  window=""
   for _ in $(seq 600); do
     window=$(xdotool search --name '^TARN Login$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
@@ -112,7 +113,7 @@ else
     sleep 0.05
   done
   if [ -z "$window" ]; then
-    fail "starts on -display: no login window appeared (stderr: $(head -c 300 "$scratch/err"))"
+    fail "$name: no login window appeared on the X display (stderr: $(head -c 300 "$scratch/err"))"
   else
     xdotool windowactivate --sync "$window" key Escape
     for _ in $(seq 600); do
@@ -121,14 +122,29 @@ else
     done
   fi
   if kill -0 "$pid" 2>/dev/null; then
-    fail "starts on -display: still running after Escape on the login window"
+    fail "$name: still running after Escape on the login window"
+    kill "$pid"
   else
     wait "$pid"
     got=$?
-    [ "$got" -eq 0 ] || fail "starts on -display: exit status $got, not 0 (stderr: $(head -c 300 "$scratch/err"))"
+    [ "$got" -eq 0 ] || fail "$name: exit status $got, not 0 (stderr: $(head -c 300 "$scratch/err"))"
   fi
   pid=""
+  check_stream "$name" stdout "$scratch/out" 0 -
+  check_stream "$name" stderr "$scratch/err" 0 -
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  fail "starts: needs an X display"
+else
+  # Qt's own options reach Qt: with DISPLAY pointing nowhere, the real
+  # display is given by -display.
+  starts "starts on -display" DISPLAY=:987 -- -platform xcb -display "$DISPLAY"
+  # In a Wayland session, whatever it names, the console runs on X11
+  # (through Xwayland): the login window is an X window.
+  starts "starts on X11 in a Wayland session" WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-wayland-tarn-test}" \
+    XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland --
 fi
 
-echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list and a start; $failures failures"
+echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list and two starts; $failures failures"
 [ "$failures" -eq 0 ]
