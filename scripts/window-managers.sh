@@ -2,11 +2,13 @@
 # Debian ships, and how to start each on a private X server with nothing of
 # the user's: its own home and configuration folders, its own session bus,
 # compositing and animations off where the manager has a switch for them.
-# The last two are the Wayland sessions GNOME and Plasma start by default:
-# the compositor, headless, with Xwayland in place of Xvfb.
+# plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
+# start by default: the compositor, headless, with Xwayland in place of
+# Xvfb. gnome-wayland is not in the list yet: some of its runs lose a drag's
+# end or a click (docs/decisions.md); TARN_WM or TARN_WMS still choose it.
 # Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox gnome-wayland plasma-wayland"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {
@@ -26,9 +28,10 @@ window_manager_packages() {
     icewm) echo icewm ;;
     fluxbox) echo fluxbox ;;
     # The tests' input goes through the compositor (scripts/compositor-input):
-    # by D-Bus to mutter, by its own protocol to kwin.
-    gnome-wayland) echo mutter xwayland dbus-daemon python3-dbus ;;
-    plasma-wayland) echo kwin-wayland kwin-style-breeze xwayland dbus-daemon python3 ;;
+    # by D-Bus to mutter, by its own protocol to kwin; with-x stops the
+    # compositor by the id pgrep finds.
+    gnome-wayland) echo mutter xwayland dbus-daemon python3-dbus procps ;;
+    plasma-wayland) echo kwin-wayland kwin-style-breeze xwayland dbus-daemon python3 procps ;;
     *) return 1 ;;
   esac
 }
