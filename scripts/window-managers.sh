@@ -2,9 +2,18 @@
 # Debian ships, and how to start each on a private X server with nothing of
 # the user's: its own home and configuration folders, its own session bus,
 # compositing and animations off where the manager has a switch for them.
+# plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
+# start by default: the compositor, headless, with Xwayland in place of
+# Xvfb. gnome-wayland is not in the list yet: some of its runs lose a drag's
+# end or a click (docs/decisions.md); TARN_WM or TARN_WMS still choose it.
 # Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland"
+
+# Whether the name is a Wayland session rather than an X11 window manager.
+is_wayland_session() {
+  case $1 in gnome-wayland | plasma-wayland) return 0 ;; *) return 1 ;; esac
+}
 
 # The Debian packages each one needs (kwin draws no title bars without the
 # breeze decoration; marco aborts without the MATE settings schemas).
@@ -18,6 +27,11 @@ window_manager_packages() {
     marco) echo marco mate-settings-daemon-common dbus-daemon ;;
     icewm) echo icewm ;;
     fluxbox) echo fluxbox ;;
+    # The tests' input goes through the compositor (scripts/compositor-input):
+    # by D-Bus to mutter, by its own protocol to kwin; with-x stops the
+    # compositor by the id pgrep finds.
+    gnome-wayland) echo mutter xwayland dbus-daemon python3-dbus procps ;;
+    plasma-wayland) echo kwin-wayland kwin-style-breeze xwayland dbus-daemon python3 procps ;;
     *) return 1 ;;
   esac
 }
@@ -88,6 +102,20 @@ session.screen0.toolbar.visible: false
 session.screen0.slit.autoHide: true
 EOF
       echo fluxbox -rc "$home/.fluxbox/init"
+      ;;
+    # The compositors: scripts/with-x adds the screen's size and, for kwin,
+    # the Xwayland display it has claimed.
+    gnome-wayland)
+      write_gsettings "$home" "[org/gnome/desktop/interface]
+enable-animations=false"
+      echo mutter --wayland --headless --wayland-display tarn-wayland
+      ;;
+    plasma-wayland)
+      cat >"$home/.config/kwinrc" <<'EOF'
+[KDE]
+AnimationDurationFactor=0
+EOF
+      echo kwin_wayland --virtual --xwayland --socket tarn-wayland --no-lockscreen
       ;;
     *)
       return 1

@@ -51,4 +51,13 @@ if [ "$count" -ne 0 ]; then
   exit 1
 fi
 
+# Full RELRO comes from the project's CMake, not from the flags a packager
+# passes, so it holds in this build too.
+for program in tarn tarn-passwd; do
+  if ! readelf -lW "$release/bin/$program" | grep -q GNU_RELRO || ! readelf -dW "$release/bin/$program" | grep -q BIND_NOW; then
+    echo "packager builds: $release/bin/$program lacks full RELRO (GNU_RELRO and BIND_NOW)" >&2
+    exit 1
+  fi
+done
+
 echo "packager builds: $build has Debian's flags ($want_flags); Release built in $release with no warning"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a scratch prefix and validates what a desktop reads there
 # (menu entry, metainfo, icon, man pages), then builds the Debian package,
-# checks its control fields and file list, unpacks it and runs the program
-# from it.
+# checks its control fields and file list, has Debian's own checker
+# (lintian) look at it, unpacks it and runs the program from it.
 # usage: scripts/test.d/60-package.sh BUILD_FOLDER
 set -euo pipefail
 build=$(realpath "${1:?usage: $0 BUILD_FOLDER}")
@@ -24,7 +24,8 @@ expected=(bin/tarn bin/tarn-passwd
   share/applications/tarn.desktop
   share/metainfo/org.example.tarn.metainfo.xml
   share/icons/hicolor/scalable/apps/tarn.svg
-  share/man/man1/tarn.1.gz share/man/man1/tarn-passwd.1.gz)
+  share/man/man1/tarn.1.gz share/man/man1/tarn-passwd.1.gz
+  share/doc/tarn/copyright share/doc/tarn/changelog.gz share/lintian/overrides/tarn)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/tarn.png")
 done
@@ -84,6 +85,15 @@ done
 unexpected=$(grep -Ev '^usr/(bin|share)(/|$)|^usr/$' "$scratch/files" || true)
 [ -z "$unexpected" ] || fail "package: files outside /usr/bin and /usr/share: $unexpected"
 grep -E '\.(a|h|hpp|cmake)$' "$scratch/files" && fail "package: holds build or development files"
+
+echo "--- lintian"
+# Nothing at any level but what the package's overrides explain (the
+# described spelling "Deamon"); that includes full RELRO and bind-now.
+lintian_status=0
+lintian --fail-on none --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || lintian_status=$?
+[ "$lintian_status" -eq 0 ] || fail "lintian did not run (status $lintian_status): $(cat "$scratch/lintian.err")"
+tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
 
 echo "--- unpacked package"
 dpkg-deb -x "$deb" "$scratch/unpacked"

@@ -116,18 +116,20 @@ login_window_of() {
   printf '%s' "$window"
 }
 
-# Qt's own options reach Qt: with DISPLAY pointing nowhere and the real
-# display given by -display, the console starts, shows its login window and
-# ends normally when the login is cancelled with Escape.
-if [ -z "${DISPLAY:-}" ]; then
-  fail "starts on -display: needs an X display"
-else
-  display=$DISPLAY
-  DISPLAY=:987 "$tarn" -platform xcb -display "$display" >"$scratch/out" 2>"$scratch/err" &
+# starts NAME [ENV...] -- [ARGS...]: the console, started with the
+# environment and arguments given, shows its login window on the X display
+# and ends normally when the login is cancelled with Escape, printing
+# nothing on either stream.
+starts() {
+  local name=$1 environment=() window="" got
+  shift
+  while [ "$1" != "--" ]; do environment+=("$1"); shift; done
+  shift
+  env "${environment[@]}" "$tarn" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null &
   pid=$!
   window=$(login_window_of "$pid")
   if [ -z "$window" ]; then
-    fail "starts on -display: no login window appeared (stderr: $(head -c 300 "$scratch/err"))"
+    fail "$name: no login window appeared on the X display (stderr: $(head -c 300 "$scratch/err"))"
   else
     xdotool windowactivate --sync "$window" key Escape
     for _ in $(seq 600); do
@@ -136,13 +138,28 @@ else
     done
   fi
   if kill -0 "$pid" 2>/dev/null; then
-    fail "starts on -display: still running after Escape on the login window"
+    fail "$name: still running after Escape on the login window"
+    kill "$pid"
   else
     wait "$pid"
     got=$?
-    [ "$got" -eq 0 ] || fail "starts on -display: exit status $got, not 0 (stderr: $(head -c 300 "$scratch/err"))"
+    [ "$got" -eq 0 ] || fail "$name: exit status $got, not 0 (stderr: $(head -c 300 "$scratch/err"))"
   fi
   pid=""
+  check_stream "$name" stdout "$scratch/out" 0 -
+  check_stream "$name" stderr "$scratch/err" 0 -
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  fail "starts: needs an X display"
+else
+  # Qt's own options reach Qt: with DISPLAY pointing nowhere, the real
+  # display is given by -display.
+  starts "starts on -display" DISPLAY=:987 -- -platform xcb -display "$DISPLAY"
+  # In a Wayland session, whatever it names, the console runs on X11
+  # (through Xwayland): the login window is an X window.
+  starts "starts on X11 in a Wayland session" WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-wayland-tarn-test}" \
+    XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland --
 fi
 
 # The login holds a password from the start: SIGQUIT then leaves no core
@@ -166,5 +183,5 @@ if [ -n "${DISPLAY:-}" ]; then
   pid=""
 fi
 
-echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list, a start and a quit; $failures failures"
+echo "command line: $(grep -c '' <<<"$cases") cases, the help's option list, two starts and a quit; $failures failures"
 [ "$failures" -eq 0 ]

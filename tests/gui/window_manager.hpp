@@ -68,6 +68,8 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},
     WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17},
     WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
+    WindowManagerPolicy{.name = "gnome-wayland", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
+    WindowManagerPolicy{.name = "plasma-wayland", .keeps_title_bar_on_screen = true, .close_box_from_right = 20},
 };
 
 // The policy of the manager named in TARN_WM; openbox's when none is named.
