@@ -248,13 +248,22 @@ void FormWindow::showEvent(QShowEvent* e)
     shown_before_ = true;
 }
 
+namespace {
+
+// The frame comes from a window property, which any client may write (the
+// toolkit reads it too): one that is negative or does not fit on the screen
+// is not a frame.
+bool frame_fits(QRect screen, QMargins frame)
+{
+    const auto fits = [](int a, int b, int room) { return a >= 0 && b >= 0 && qint64{a} + b < room; };
+    return fits(frame.left(), frame.right(), screen.width()) && fits(frame.top(), frame.bottom(), screen.height());
+}
+
+} // namespace
+
 QRect centred_client(QRect screen, QSize client, QMargins frame)
 {
-    // The frame comes from a window property, which any client may write
-    // (the toolkit reads it too): one that is negative or does not fit on
-    // the screen is taken as no frame.
-    const auto fits = [](int a, int b, int room) { return a >= 0 && b >= 0 && qint64{a} + b < room; };
-    if (!fits(frame.left(), frame.right(), screen.width()) || !fits(frame.top(), frame.bottom(), screen.height()))
+    if (!frame_fits(screen, frame))
         frame = {};
     const QSize outer = client.grownBy(frame);
     const QPoint frame_pos(screen.x() + (screen.width() - outer.width()) / 2,
@@ -286,14 +295,16 @@ void FormWindow::centre_frame_on_screen(int attempts_left)
 {
     if (!isVisible())
         return;
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && attempts_left > 0) {
-        QTimer::singleShot(20, this, [this, attempts_left] { centre_frame_on_screen(attempts_left - 1); });
-        return;
-    }
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
+    // An impossible frame is waited out like a missing one: the manager's
+    // own may still come.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if ((frame.isNull() || !frame_fits(s->geometry(), frame)) && attempts_left > 0) {
+        QTimer::singleShot(20, this, [this, attempts_left] { centre_frame_on_screen(attempts_left - 1); });
+        return;
+    }
     const QRect target = centred_client(s->geometry(), size(), frame);
     if (geometry() != target)
         setGeometry(target);

@@ -2,6 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -35,6 +37,27 @@ xcb_window_t root_of(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_
 void round_trip(xcb_connection_t* c)
 {
     XReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// In a Wayland session the X server is the compositor's Xwayland, and input
+// made there with XTEST never reaches the compositor, which runs the title
+// bars, the close boxes and the shortcuts. There the session's own input
+// tool (scripts/with-x puts it on the PATH as xdotool) makes it through the
+// compositor instead, one call an input.
+bool in_a_wayland_session() { return qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
+
+bool through_the_compositor(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    if (xcb_connection_t* c = connection())
+        round_trip(c);
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 using Keysym = std::uint32_t;
@@ -205,6 +228,8 @@ bool x_input_available()
 
 bool x_key(std::string_view chord)
 {
+    if (in_a_wayland_session())
+        return through_the_compositor({"key", QString::fromUtf8(chord.data(), qsizetype(chord.size()))});
     xcb_connection_t* c = connection();
     if (!c || chord.empty())
         return false;
@@ -229,6 +254,8 @@ bool x_key(std::string_view chord)
 
 bool x_type(std::string_view text)
 {
+    if (in_a_wayland_session())
+        return through_the_compositor({"type", QString::fromUtf8(text.data(), qsizetype(text.size()))});
     xcb_connection_t* c = connection();
     if (!c)
         return false;
@@ -240,6 +267,8 @@ bool x_type(std::string_view text)
 
 bool x_move(QPoint global)
 {
+    if (in_a_wayland_session())
+        return through_the_compositor({"mousemove", QString::number(global.x()), QString::number(global.y())});
     xcb_connection_t* c = connection();
     if (!c)
         return false;
@@ -251,6 +280,8 @@ bool x_move(QPoint global)
 
 bool x_button(bool down, int button)
 {
+    if (in_a_wayland_session())
+        return through_the_compositor({down ? "mousedown" : "mouseup", QString::number(button)});
     xcb_connection_t* c = connection();
     if (!c)
         return false;
@@ -260,7 +291,13 @@ bool x_button(bool down, int button)
     return true;
 }
 
-bool x_click(QPoint global, int button) { return x_move(global) && x_button(true, button) && x_button(false, button); }
+bool x_click(QPoint global, int button)
+{
+    if (in_a_wayland_session())
+        return through_the_compositor(
+            {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", QString::number(button)});
+    return x_move(global) && x_button(true, button) && x_button(false, button);
+}
 
 bool x_click_delivered(QPoint global)
 {
