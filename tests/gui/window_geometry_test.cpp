@@ -203,14 +203,17 @@ private slots:
         GuiSession s;
         qt::FormWindow* console = s.open(FormId::AlertSystem);
         QVERIFY(console);
-        QVERIFY(QTest::qWaitForWindowActive(console));
+        // Clicked once the manager has it in front, where the toolkit
+        // believes it is.
+        QTRY_VERIFY(has_the_keyboard(console) && placed(console));
         QVERIFY(x_click(s.control(FormId::AlertSystem, "heading")));
         QVERIFY(x_click(console->mapToGlobal(QPoint(60, 100)))); // the picture's white space
         QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56)))); // the frame's top line
         QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200)))); // the frame's left line
         QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30)))); // the form itself
         qt::FormWindow* alert = s.open(FormId::frmAlert);
-        QVERIFY(alert && QTest::qWaitForWindowActive(alert));
+        QVERIFY(alert);
+        QTRY_VERIFY(has_the_keyboard(alert) && placed(alert));
         QVERIFY(x_click(s.control(FormId::frmAlert, "Label6"))); // a subject
         QVERIFY(x_click(s.control(FormId::frmAlert, "Label1"))); // a column heading
         QWidget* panel = s.control(FormId::frmAlert, "Picture1");

@@ -44,15 +44,16 @@ inline QString x_tool_output(const QString& tool, const QStringList& args)
 
 // Where the X server has the window's client area, in screen coordinates:
 // the truth, whatever the toolkit believes.
-inline QPoint x_client_origin(const QWidget* window)
+inline QRect x_client_rect(const QWidget* window)
 {
     const QString info = x_tool_output(QStringLiteral("xwininfo"), {"-id", QString::number(window->winId())});
     auto field = [&](const char* label) {
         const qsizetype at = info.indexOf(QLatin1String(label));
         return at < 0 ? -100000 : info.mid(at + qsizetype(qstrlen(label))).section('\n', 0, 0).trimmed().toInt();
     };
-    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:")};
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
 }
+inline QPoint x_client_origin(const QWidget* window) { return x_client_rect(window).topLeft(); }
 
 // The frame the window manager announces round the window
 // (_NET_FRAME_EXTENTS), as left, right, top, bottom; nothing before it has.
@@ -81,8 +82,7 @@ inline std::optional<QRect> x_frame(const QWidget* window)
     if (!extents || *extents == std::array<int, 4>{})
         return std::nullopt;
     const auto [left, right, top, bottom] = *extents;
-    const QRect client(x_client_origin(window), window->size());
-    return client.adjusted(-left, -top, right, bottom);
+    return x_client_rect(window).adjusted(-left, -top, right, bottom);
 }
 
 // The middle of the title bar's height, for a frame and its window.
@@ -112,7 +112,7 @@ inline bool x_click_close_box(const QWidget* window)
 // otherwise get the click at the old place.
 inline bool placed(const QWidget* window)
 {
-    return QTest::qWaitFor([window] { return x_client_origin(window) == window->geometry().topLeft(); }, 5000);
+    return QTest::qWaitFor([window] { return x_client_rect(window) == window->geometry(); }, 5000);
 }
 
 inline bool x_click(const QWidget* w)

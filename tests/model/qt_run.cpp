@@ -4,6 +4,8 @@
 
 #include "x_driver.hpp"
 
+#include "host/x11.hpp"
+
 #include "gui/gui_session.hpp"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -338,6 +341,14 @@ private:
             }
             return;
         }
+        // Answered once it is on screen where the toolkit believes it is (it
+        // centres itself on its parent as it appears), or after five seconds.
+        if (box != seen_) {
+            seen_ = box;
+            box_clock_.start();
+        }
+        if (qt::client_origin(*box) != box->geometry().topLeft() && box_clock_.elapsed() < 5000)
+            return;
         answered_ = box;
         box_clock_.start();
         ++boxes_;
@@ -350,6 +361,10 @@ private:
             // to focus the window under it may pass it on late.
             if (!testing::x_click_delivered(centre_of(login->control(find_control(login->description(), "cmdCancel")))))
                 fail("the click on the login's Cancel under the message box did not arrive");
+            // At a hand's pace: two clicks within the double-click time are
+            // one double click to the toolkit, and the box's button then
+            // misses the second.
+            QTest::qWait(QApplication::doubleClickInterval());
         }
         click_ok(box);
     }
@@ -560,6 +575,7 @@ private:
     bool source_done_ = false;
     QTimer box_watch_;
     QPointer<QMessageBox> answered_;
+    QPointer<QMessageBox> seen_;
     QElapsedTimer box_clock_;
 };
 
