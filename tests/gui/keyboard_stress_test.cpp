@@ -151,9 +151,12 @@ private slots:
         QString expected;
         for (int round = 0; round < n; ++round) {
             // No reaction hides and shows one window at once: the show
-            // comes once the manager has let the hidden window go.
+            // comes once the manager has let the hidden window go and given
+            // the keyboard to another of ours, as it is when the operator's
+            // click or key on it asks for a show.
             s.registry.hide(FormId::frmProbes);
-            QTRY_VERIFY(!probes->isVisible() && x_active_window() != probes->winId());
+            QTRY_VERIFY(!probes->isVisible() && x_active_window() != probes->winId() &&
+                        QWidget::find(x_input_focus()) != nullptr);
             s.registry.show(FormId::frmProbes);
             QTest::qWait(kTypistGapMs);
             const char key = static_cast<char>('a' + round % 26);
