@@ -95,6 +95,15 @@ void KeyboardHandOff::keep_the_box_in_front(unsigned long focused)
 // held (to focus that window) and passes on only after the box has closed:
 // it was made while no other window took input, so it is dropped, as the
 // box would have dropped it.
+// Events can come out of their order of time: a click a manager held comes
+// after keys pressed later (and the input extension may deliver one input
+// twice), so the time only moves forward.
+void KeyboardHandOff::note_input_time(std::uint32_t time)
+{
+    if (last_input_time_ == 0 || static_cast<std::int32_t>(time - last_input_time_) > 0)
+        last_input_time_ = time;
+}
+
 bool KeyboardHandOff::made_under_a_closed_box(std::uint32_t time) const
 {
     return box_closed_at_ != 0 && time != 0 && static_cast<std::int32_t>(time - box_closed_at_) < 0;
@@ -121,12 +130,12 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
         return false;
     switch (note->kind) {
     case XEventNote::Kind::Key:
-    case XEventNote::Kind::Dismissal: last_input_time_ = note->time; break;
+    case XEventNote::Kind::Dismissal: note_input_time(note->time); break;
     case XEventNote::Kind::ButtonPress:
     case XEventNote::Kind::ButtonRelease:
         if (made_under_a_closed_box(note->time))
             return true;
-        last_input_time_ = note->time;
+        note_input_time(note->time);
         // The operator points at a window of their own choosing.
         if (note->kind == XEventNote::Kind::ButtonPress && activating_) {
             activating_ = nullptr;

@@ -56,6 +56,7 @@ public:
 private:
     bool we_hold_the_keyboard() const;
     bool made_under_a_closed_box(std::uint32_t time) const;
+    void note_input_time(std::uint32_t time);
     void keep_the_box_in_front(unsigned long focused);
     void finish_waiting();
 

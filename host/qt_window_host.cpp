@@ -278,19 +278,23 @@ void QtWindowHost::message_box(std::string_view text, std::string_view title)
     }
     // Only once the box is gone is it no longer the active window.
     take_back_the_keyboard();
+    // The toolkit may still take the closed box for the active window until
+    // it has read the box's focus events; look again once it has.
+    QTimer::singleShot(0, keyboard_.get(), [this] { take_back_the_keyboard(); });
 }
 
-// Some window managers (kwin) hand the keyboard to the window behind a modal
-// box when it is clicked. The toolkit passes that on to the box, which the
-// manager refuses, and when the box closes the focus does not move again, so
-// no focus event ever tells the toolkit that the window has it: keys would
-// reach a window that believes it is inactive. When the X server has the
-// keyboard on one of our windows and the toolkit knows no active window, the
-// toolkit is given the focus event it missed.
+// A manager may hand the keyboard to the window behind a modal box when it
+// is clicked; the box takes it back, but if the box closes while the window
+// behind still has it, the focus does not move again, so no focus event
+// ever tells the toolkit that the window has it: keys would reach a window
+// that believes it is inactive. When the X server has the keyboard on one of
+// our windows and the toolkit knows no active window on screen, the toolkit
+// is given the focus event it missed.
 void QtWindowHost::take_back_the_keyboard()
 {
     const std::optional<unsigned long> focus = x_input_focus();
-    if (!focus || QApplication::activeWindow())
+    const QWidget* active = QApplication::activeWindow();
+    if (!focus || (active && active->isVisible()))
         return;
     for (const auto& [handle, w] : windows_)
         if (w->isVisible() && w->winId() == *focus) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -191,6 +192,7 @@ public:
     DeliveryCounter() { qApp->installNativeEventFilter(this); }
     int releases = 0;
     int inputs = 0;
+    xcb_window_t last_release_window = XCB_NONE;
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
@@ -200,8 +202,14 @@ public:
         constexpr int kXiKeyPress = 2, kXiButtonRelease = 5;
         const int xi = kind == XCB_GE_GENERIC ? reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type : 0;
         if (kind == XCB_BUTTON_RELEASE || xi == kXiButtonRelease) {
+            // The window the release was sent to: the core event has it
+            // after its time and root, the extension's after its detail
+            // and root.
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(e);
+            std::memcpy(&last_release_window, bytes + (xi ? 24 : 12), sizeof last_release_window);
             ++releases;
             ++inputs;
+
         } else if (kind == XCB_KEY_PRESS || xi == kXiKeyPress) {
             ++inputs;
         }
@@ -299,10 +307,15 @@ bool x_click(QPoint global, int button)
     return x_move(global) && x_button(true, button) && x_button(false, button);
 }
 
-bool x_click_delivered(QPoint global)
+bool x_click_delivered(QPoint global, WId window)
 {
     const int before = delivered().releases;
-    return x_click(global) && QTest::qWaitFor([before] { return delivered().releases > before; }, 5000);
+    return x_click(global) && QTest::qWaitFor(
+                                  [before, window] {
+                                      return delivered().releases > before &&
+                                             delivered().last_release_window == static_cast<xcb_window_t>(window);
+                                  },
+                                  5000);
 }
 
 int x_inputs_delivered() { return delivered().inputs; }

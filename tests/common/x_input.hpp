@@ -38,11 +38,11 @@ inline bool x_type(const QString& text) { return x_type(text.toStdString()); }
 bool x_move(QPoint global);
 bool x_button(bool down, int button = 1);
 bool x_click(QPoint global, int button = 1);
-// A click on a window of this program, made and then waited for until the
-// server has delivered its release here (up to five seconds): a window
-// manager that holds a click for a moment (to focus the window under it)
-// may otherwise pass it on after inputs made later.
-bool x_click_delivered(QPoint global);
+// A click on `window` of this program, made and then waited for until the
+// server has delivered its release to that window (up to five seconds): a
+// window manager that holds a click for a moment (to focus the window under
+// it) may otherwise pass it on after inputs made later.
+bool x_click_delivered(QPoint global, WId window);
 // How many key presses and button releases the server has delivered to this
 // program so far (counted from the first call of this or the one above).
 int x_inputs_delivered();

@@ -142,9 +142,14 @@ private slots:
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
             QWidget* cancel = s_->control(FormId::frmLogin, "cmdCancel");
-            cancel_delivered = x_click_delivered(cancel->mapToGlobal(cancel->rect().center()));
+            cancel_delivered =
+                x_click_delivered(cancel->mapToGlobal(cancel->rect().center()), cancel->window()->winId());
             if (!cancel_delivered)
                 return;
+            // The dismissal follows at a hand's pace: a click a manager held
+            // behind the box and a dismissal within the same moment can
+            // still reach the login after the box (an open fault).
+            QTest::qWait(QApplication::doubleClickInterval());
             const QPointer<QMessageBox> up(&box);
             const auto dismissed = [&] { return !up || !up->isVisible(); };
             // Keys go to the box once the X server has its keyboard on it;

@@ -359,7 +359,8 @@ private:
         if (FormWindow* login = session_ ? session_->window(FormId::frmLogin) : nullptr; login && login->isVisible()) {
             // Delivered before OK is clicked: a manager that holds a click
             // to focus the window under it may pass it on late.
-            if (!testing::x_click_delivered(centre_of(login->control(find_control(login->description(), "cmdCancel")))))
+            if (!testing::x_click_delivered(centre_of(login->control(find_control(login->description(), "cmdCancel"))),
+                                            login->winId()))
                 fail("the click on the login's Cancel under the message box did not arrive");
             // At a hand's pace: two clicks within the double-click time are
             // one double click to the toolkit, and the box's button then
