@@ -56,8 +56,9 @@ void KeyboardHandOff::activate(QWidget& window)
 
 void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
 {
-    const bool holds_it = x_input_focus() == static_cast<unsigned long>(window.winId());
-    if (!activating_ || activating_ == &window || !holds_it) {
+    // The server is asked only while an activation is in flight: every
+    // other hide goes at once, without a round trip.
+    if (!activating_ || activating_ == &window || x_input_focus() != static_cast<unsigned long>(window.winId())) {
         take_off();
         return;
     }
