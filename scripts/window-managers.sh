@@ -37,13 +37,19 @@ window_manager_packages() {
 }
 
 # Writes the manager's private configuration under $1 (an empty folder that
-# serves as its home) and prints the command that starts it.
+# serves as its home) and prints the command that starts it. A manager that
+# can say when it has finished starting is given $1/started to run then,
+# which creates $1/ready.
 window_manager_command() {
   local wm=$1 home=$2
   mkdir -p "$home/.config" "$home/.local/share" "$home/.cache"
   case $wm in
     openbox)
-      echo openbox
+      # Openbox names itself on the screen before it has read its theme and
+      # grabbed its keys; it runs the startup command once it has.
+      printf '#!/bin/sh\nexec touch "%s/ready"\n' "$home" >"$home/started"
+      chmod +x "$home/started"
+      echo "openbox --startup $home/started"
       ;;
     mutter)
       # GSettings defaults come from a private keyfile database, so nothing

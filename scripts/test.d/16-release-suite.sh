@@ -19,6 +19,7 @@ cmake --build "$release" >"$release/build-again.log" 2>&1 || {
 log=$release/ctest.log
 if ! scripts/with-x ctest --test-dir "$release" --output-on-failure --label-exclude soak >"$log" 2>&1; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
+  grep -E '(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 60 >&2 || true
   echo "release suite: failed in $release; the log is in $log" >&2
   exit 1
 fi

@@ -28,6 +28,7 @@ reports=$(grep -cE '^(==[0-9]+==ERROR: (Address|Leak)Sanitizer|.*runtime error:)
 summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
 if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
+  grep -E '(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 60 >&2 || true
   grep -E -A 30 '^(==[0-9]+==ERROR: (Address|Leak)Sanitizer|.*runtime error:)' "$log" | head -n 200 >&2 || true
   echo "sanitizers: FAILED: ${summary:-no summary}; $reports sanitizer reports; the log is in $log" >&2
   exit 1
