@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 
 #include <string.h> // explicit_bzero
 
@@ -88,7 +89,7 @@ void wipe_if_let_go(QString& held)
     ::explicit_bzero(buffer, static_cast<std::size_t>(held.size() + held.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
 }
 
-PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent)
+PasswordField::PasswordField(QWidget* parent) : TextField(parent)
 {
     setEchoMode(QLineEdit::Password);
     // Storage for the records of replacing one password that tarn-passwd
@@ -117,10 +118,22 @@ PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { length_ = now.size(); });
 }
 
+bool TextField::event(QEvent* e)
+{
+    if (e->type() != QEvent::WindowActivate)
+        return QLineEdit::event(e);
+    // The toolkit's own handling of this event only schedules its check.
+    QTimer::singleShot(0, this, [this] {
+        if (isActiveWindow() && !hasFocus() && hasSelectedText())
+            deselect();
+    });
+    return QWidget::event(e);
+}
+
 bool PasswordField::event(QEvent* e)
 {
     QString before = text();
-    const bool handled = QLineEdit::event(e);
+    const bool handled = TextField::event(e);
     wipe_if_let_go(before);
     return handled;
 }

@@ -65,6 +65,19 @@ private:
 // of it (it is then the only owner), before it is freed.
 void wipe_if_let_go(QString& held);
 
+// A text box. The toolkit drops the selection of every field but the
+// focused one a moment after their window is activated; when the window has
+// lost the activation again by then, no field has the focus and the focused
+// field loses the selection the operator left in it. This one keeps it:
+// the check is made only while the window is still active.
+class TextField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* e) override;
+};
+
 // A password field that can forget what was typed into it. The line edit
 // keeps an undo record of every character typed or removed, also where it
 // refuses to undo, and no public call wipes them: setText empties the list
@@ -74,7 +87,7 @@ void wipe_if_let_go(QString& held);
 // overwrites that much with edits of its own. An edit that gives the text a
 // new buffer (replacing a selection does) leaves the old one unwiped, so
 // the field holds on to it across each event and wipes it after.
-class PasswordField final : public QLineEdit {
+class PasswordField final : public TextField {
 public:
     explicit PasswordField(QWidget* parent);
     // Empties the field (whose text the caller has already wiped) and

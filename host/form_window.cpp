@@ -165,7 +165,7 @@ QWidget* FormWindow::build(ControlIndex i, QWidget* parent, MaskStyles& mask_sty
             field = new PasswordField(parent);
             field->setStyle(mask_styles.for_character(c.PasswordChar));
         } else {
-            field = new QLineEdit(parent);
+            field = new TextField(parent);
         }
         w = field;
         break;

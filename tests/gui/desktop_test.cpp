@@ -8,6 +8,7 @@
 #include "x_input.hpp"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 
@@ -201,6 +202,31 @@ private slots:
         QVERIFY2(
             witness.window == shown && has_the_keyboard(shown),
             qPrintable(QStringLiteral("%1 lost the keyboard; %2").arg(form_name(road.shows), who_has_the_keyboard())));
+    }
+
+    // A window activated and at once deactivated again (a manager passing
+    // through it, an operator clicking quickly) keeps the selection in its
+    // focused field: typing there on return replaces the text.
+    void aFieldKeepsItsSelectionThroughAMomentaryActivation()
+    {
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        qt::FormWindow* probes = s.open(FormId::frmProbes);
+        QVERIFY(console && probes);
+        QTRY_VERIFY(has_the_keyboard(probes));
+        auto* field = static_cast<QLineEdit*>(s.control(FormId::frmProbes, "Text2"));
+        field->setText(QStringLiteral("G2"));
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(field->selectedText(), QStringLiteral("G2"));
+
+        // The toolkit's own order of events, with nothing from the X server
+        // in between.
+        QApplication::setActiveWindow(console);
+        QApplication::setActiveWindow(probes);
+        QApplication::setActiveWindow(console);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(field->selectedText(), QStringLiteral("G2"));
+        QCOMPARE(probes->focusWidget(), field);
     }
 
     void everyLinkIsReachableByKeyboard_data()
