@@ -106,10 +106,18 @@ private slots:
         QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow,
                                  500));
         QPoint left;
-        QTRY_VERIFY([&] {
-            const QPoint now = x_client_origin(w);
-            return std::exchange(left, now) == now && w->geometry().topLeft() == now;
-        }());
+        QTRY_VERIFY2(
+            [&] {
+                const QPoint now = x_client_origin(w);
+                return std::exchange(left, now) == now && w->geometry().topLeft() == now;
+            }(),
+            qPrintable(QStringLiteral("from (%1, %2) the X server has it at (%3, %4), the toolkit at (%5, %6)")
+                           .arg(start.x())
+                           .arg(start.y())
+                           .arg(left.x())
+                           .arg(left.y())
+                           .arg(w->geometry().x())
+                           .arg(w->geometry().y())));
 
         for (int round = 1; round <= 10; ++round) {
             s.registry.hide(id);

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -37,6 +38,17 @@ unsigned motif_functions(const QWidget* w)
     const QString line = x_property(w, "_MOTIF_WM_HINTS");
     const QStringList words = line.section('=', 1).split(',', Qt::SkipEmptyParts);
     return words.size() > 1 ? words[1].trimmed().toUInt(nullptr, 16) : 0xFFFFFFFFu;
+}
+
+// The controls the host reported clicks on, by name.
+QString clicked_names(const GuiSession& s)
+{
+    QStringList names;
+    for (const auto& [form, control] : s.tap.clicks) {
+        const std::string_view name = forms::description(form).Controls[control].Name;
+        names << QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -221,8 +233,9 @@ private slots:
         // Then one that reacts: once it is reported, the clicks before it
         // have been handled too, and gave nothing.
         QVERIFY(x_click(s.control(FormId::frmAlert, "Detail0")));
-        QTRY_COMPARE(s.tap.clicks.size(), 1u);
-        QCOMPARE(s.tap.clicks[0], std::make_pair(FormId::frmAlert, control_index(FormId::frmAlert, "Detail0")));
+        const auto detail = std::make_pair(FormId::frmAlert, control_index(FormId::frmAlert, "Detail0"));
+        QTRY_VERIFY(std::ranges::find(s.tap.clicks, detail) != s.tap.clicks.end());
+        QVERIFY2(s.tap.clicks.size() == 1u, qPrintable(QStringLiteral("clicks reported on: ") + clicked_names(s)));
         QVERIFY(s.registry.state(FormId::frmAlert) == FormState::Visible);
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }
