@@ -11,7 +11,7 @@ namespace tarn::qt {
 namespace {
 
 // How long a hide waits for a manager that does not act on an activation.
-constexpr int kActivationBoundMs = 500;
+constexpr int kActivationBoundMs = 1000;
 
 // X's "current time" (CurrentTime).
 constexpr std::uint32_t kNow = 0;
@@ -24,7 +24,7 @@ KeyboardHandOff::KeyboardHandOff()
     QApplication::instance()->installEventFilter(this);
     bound_.setSingleShot(true);
     bound_.setInterval(kActivationBoundMs);
-    QObject::connect(&bound_, &QTimer::timeout, [this] { finish_waiting(); });
+    QObject::connect(&bound_, &QTimer::timeout, [this] { activation_overdue(); });
 }
 
 KeyboardHandOff::~KeyboardHandOff()
@@ -46,12 +46,48 @@ void KeyboardHandOff::activate(QWidget& window)
 {
     window.raise();
     window.activateWindow();
-    if (x_input_focus() == static_cast<unsigned long>(window.winId())) {
-        finish_waiting();
+    activating_ = &window;
+    asked_again_ = false;
+    bound_.start();
+    finish_if_settled(&window);
+}
+
+// A manager that refuses focus to a request older than the operator's last
+// input (mutter does) refuses the activation when the operator types before
+// it has got round to it, as on a loaded machine: the keyboard then stays on
+// the clicked window, which is about to go. While it does, the request is
+// made once more; it carries the time of the newest input. Then the hide
+// goes ahead whatever the manager did.
+void KeyboardHandOff::activation_overdue()
+{
+    const std::optional<unsigned long> focus = x_input_focus();
+    if (activating_ && !asked_again_ && focus && QWidget::find(static_cast<WId>(*focus)) &&
+        *focus != static_cast<unsigned long>(activating_->winId())) {
+        asked_again_ = true;
+        activating_->raise();
+        activating_->activateWindow();
+        bound_.start();
         return;
     }
-    activating_ = &window;
-    bound_.start();
+    finish_waiting();
+}
+
+// The wait is over once the keyboard is on `on` (on any window of ours when
+// null) and the manager names that window active too, when it keeps that
+// name at all. The X focus alone is not enough: a manager that has moved it
+// but not yet taken note of its own move still counts the window being
+// hidden as the focused one, and hands the keyboard to a window of its own
+// choosing when that goes.
+void KeyboardHandOff::finish_if_settled(const QWidget* on)
+{
+    if (!activating_)
+        return;
+    const std::optional<unsigned long> focus = x_input_focus();
+    if (!focus || !QWidget::find(static_cast<WId>(*focus)) || (on && *focus != static_cast<unsigned long>(on->winId())))
+        return;
+    if (const std::optional<unsigned long> active = manager_active_window(); active && *active != *focus)
+        return;
+    finish_waiting();
 }
 
 void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
@@ -69,6 +105,7 @@ void KeyboardHandOff::finish_waiting()
 {
     bound_.stop();
     activating_ = nullptr;
+    asked_again_ = false;
     std::vector<std::function<void()>> now;
     now.swap(waiting_);
     for (const auto& take_off : now)
@@ -146,10 +183,14 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
         // The activated window has the keyboard, or the manager or the
-        // operator chose another of ours: either way the wait is over,
-        // once the toolkit has seen the focus event too.
+        // operator chose another of ours: either way the wait ends once the
+        // manager agrees, and the toolkit has seen the focus event too.
         if (activating_ && QWidget::find(static_cast<WId>(note->window)))
-            QTimer::singleShot(0, this, [this] { finish_waiting(); });
+            QTimer::singleShot(0, this, [this] { finish_if_settled(); });
+        break;
+    case XEventNote::Kind::ActiveWindow:
+        if (activating_)
+            QTimer::singleShot(0, this, [this] { finish_if_settled(); });
         break;
     }
     return false;

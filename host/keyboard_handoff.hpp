@@ -24,9 +24,10 @@ namespace tarn::qt {
 //   passes it on to the box.
 // - When a reaction activates one of our windows and then hides or unloads
 //   the window that holds the keyboard, the hide waits until the manager
-//   has given the keyboard to the activated window (or a short bound has
-//   passed). A manager that sees the focused window go first hands the
-//   keyboard to a window of its own choosing, and the activation loses.
+//   has given the keyboard to the activated window and names it active (or
+//   a short bound has passed, twice: a manager that refused the request
+//   because the operator typed on meanwhile is asked once more). A manager that sees the focused window go first hands
+//   the keyboard to a window of its own choosing, and the activation loses.
 // - Until the activated window has the keyboard (or the bound has passed,
 //   or the operator clicks, or another window of ours is given it), keys
 //   that reach another window of ours go to the activated one: they were
@@ -58,11 +59,14 @@ private:
     bool made_under_a_closed_box(std::uint32_t time) const;
     void note_input_time(std::uint32_t time);
     void keep_the_box_in_front(unsigned long focused);
+    void finish_if_settled(const QWidget* on = nullptr);
+    void activation_overdue();
     void finish_waiting();
 
     std::uint32_t last_input_time_ = 0; // of the operator's last key, button or close request
     std::uint32_t box_closed_at_ = 0;   // the time of the input that closed the last box
     QPointer<QWidget> activating_;
+    bool asked_again_ = false; // the overdue activation has been asked for once more
     std::vector<std::function<void()>> waiting_;
     QTimer bound_;
 };

@@ -30,11 +30,12 @@ xcb_connection_t* x_connection()
 // The atoms this file uses, in the order of their names below.
 struct Atoms {
     xcb_connection_t* connection = nullptr;
-    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window;
+    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window,
+        active_window;
 };
 constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
                                       "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW"};
+                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -49,7 +50,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
     }
     return known;
 }
@@ -125,6 +126,18 @@ std::optional<QPoint> client_origin(QWidget& window)
     if (!reply)
         return std::nullopt;
     return QPoint(reply->dst_x, reply->dst_y);
+}
+
+std::optional<unsigned long> manager_active_window()
+{
+    xcb_connection_t* c = x_connection();
+    if (!c || !manager_supports(c, atoms(c).active_window))
+        return std::nullopt;
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root_of(c), atoms(c).active_window, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 std::optional<unsigned long> x_input_focus()
@@ -225,6 +238,13 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         xcb_connection_t* c = x_connection();
         if (c && m->format == 32 && m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).delete_window)
             return XEventNote{.kind = XEventNote::Kind::Dismissal, .time = m->data.data32[1]};
+        return std::nullopt;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        xcb_connection_t* c = x_connection();
+        if (c && p->atom == atoms(c).active_window && p->window == root_of(c))
+            return XEventNote{.kind = XEventNote::Kind::ActiveWindow, .time = p->time};
         return std::nullopt;
     }
     case XCB_FOCUS_IN: {

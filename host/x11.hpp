@@ -52,11 +52,16 @@ bool is_viewable(QWidget& window);
 // later than `time`. Does nothing off X11.
 void set_input_focus(QWidget& window, std::uint32_t time);
 
+// The window the manager names active (_NET_ACTIVE_WINDOW, 0 for none);
+// nothing when the manager does not keep that name, or off X11.
+std::optional<unsigned long> manager_active_window();
+
 // What the host's keyboard rules need to know of one event of the toolkit's
-// X connection: an operator's key or button, with its X time, or a window
-// of ours that has just been given the keyboard.
+// X connection: an operator's key or button, with its X time, a window of
+// ours that has just been given the keyboard, or the manager naming another
+// window active.
 struct XEventNote {
-    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusIn } kind;
+    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusIn, ActiveWindow } kind;
     std::uint32_t time = 0;   // all but FocusIn; Dismissal is a manager's close request
     unsigned long window = 0; // FocusIn
 };
