@@ -82,6 +82,10 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
 {
     if (!activating_)
         return;
+    if (!activating_->isVisible()) {
+        finish_waiting();
+        return;
+    }
     const std::optional<unsigned long> focus = x_input_focus();
     if (!focus || !QWidget::find(static_cast<WId>(*focus)) || (on && *focus != static_cast<unsigned long>(on->winId())))
         return;
@@ -93,7 +97,10 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
 void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
 {
     // The server is asked only while an activation is in flight: every
-    // other hide goes at once, without a round trip.
+    // other hide goes at once, without a round trip. An activated window
+    // that has gone itself is waited for no longer.
+    if (activating_ && !activating_->isVisible())
+        finish_waiting();
     if (!activating_ || activating_ == &window || x_input_focus() != static_cast<unsigned long>(window.winId())) {
         take_off();
         return;
