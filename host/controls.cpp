@@ -122,12 +122,13 @@ bool TextField::event(QEvent* e)
 {
     if (e->type() != QEvent::WindowActivate)
         return QLineEdit::event(e);
-    // The toolkit's own handling of this event only schedules its check.
+    // The line edit's own handling of this event only schedules its check,
+    // so it is passed over on purpose.
     QTimer::singleShot(0, this, [this] {
         if (isActiveWindow() && !hasFocus() && hasSelectedText())
             deselect();
     });
-    return QWidget::event(e);
+    return QWidget::event(e); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool PasswordField::event(QEvent* e)

@@ -77,7 +77,7 @@ std::string utf8_of(const QString& text)
 // Escape, the close box): every one of them ends in a hide.
 class MessageBox final : public QMessageBox {
 public:
-    MessageBox(QString text, QString title, QWidget* parent, KeyboardHandOff& keyboard)
+    MessageBox(const QString& text, const QString& title, QWidget* parent, KeyboardHandOff& keyboard)
         : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent), keyboard_(keyboard)
     {
     }
