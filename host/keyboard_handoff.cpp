@@ -48,6 +48,7 @@ void KeyboardHandOff::activate(QWidget& window)
     window.activateWindow();
     activating_ = &window;
     asked_again_ = false;
+    focus_when_asked_ = x_input_focus();
     bound_.start();
     finish_if_settled(&window);
 }
@@ -64,6 +65,7 @@ void KeyboardHandOff::activation_overdue()
     if (activating_ && !asked_again_ && focus && QWidget::find(static_cast<WId>(*focus)) &&
         *focus != static_cast<unsigned long>(activating_->winId())) {
         asked_again_ = true;
+        focus_when_asked_ = focus;
         activating_->raise();
         activating_->activateWindow();
         bound_.start();
@@ -72,12 +74,15 @@ void KeyboardHandOff::activation_overdue()
     finish_waiting();
 }
 
-// The wait is over once the keyboard is on `on` (on any window of ours when
-// null) and the manager names that window active too, when it keeps that
+// The wait is over once the keyboard is on `on` (when null: on the
+// activated window, or on another of ours that the manager chose after the
+// request) and the manager names that window active too, when it keeps that
 // name at all. The X focus alone is not enough: a manager that has moved it
 // but not yet taken note of its own move still counts the window being
 // hidden as the focused one, and hands the keyboard to a window of its own
-// choosing when that goes.
+// choosing when that goes. A focus still where it was when the activation
+// was asked for is no choice: the manager has not acted yet (its focus
+// event may have been queued before the request).
 void KeyboardHandOff::finish_if_settled(const QWidget* on)
 {
     if (!activating_)
@@ -87,7 +92,10 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
         return;
     }
     const std::optional<unsigned long> focus = x_input_focus();
-    if (!focus || !QWidget::find(static_cast<WId>(*focus)) || (on && *focus != static_cast<unsigned long>(on->winId())))
+    if (!focus || !QWidget::find(static_cast<WId>(*focus)))
+        return;
+    const auto activated = static_cast<unsigned long>(activating_->winId());
+    if (on ? *focus != static_cast<unsigned long>(on->winId()) : *focus != activated && focus == focus_when_asked_)
         return;
     if (const std::optional<unsigned long> active = manager_active_window(); active && *active != *focus)
         return;
@@ -113,6 +121,7 @@ void KeyboardHandOff::finish_waiting()
     bound_.stop();
     activating_ = nullptr;
     asked_again_ = false;
+    focus_when_asked_.reset();
     std::vector<std::function<void()>> now;
     now.swap(waiting_);
     for (const auto& take_off : now)
@@ -168,11 +177,27 @@ void KeyboardHandOff::box_closing(QWidget* parent)
     set_input_focus(*parent, kNow);
 }
 
+// A focus event or a manager's offer of the keyboard read after its window
+// was hidden is old news: the server takes the keyboard off a window as it
+// goes, and a manager may still act on an activation asked for before the
+// hide. The toolkit would make the hidden window its active one, find the
+// focused field not showing and move the focus on to the next control, so
+// the field would not have it when the window came back.
+bool KeyboardHandOff::offers_a_hidden_window_the_keyboard(const XEventNote& note)
+{
+    if (note.kind != XEventNote::Kind::FocusIn && note.kind != XEventNote::Kind::TakeFocus)
+        return false;
+    const QWidget* to = QWidget::find(static_cast<WId>(note.window));
+    return to && to->isWindow() && !to->isVisible();
+}
+
 bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*)
 {
     const std::optional<XEventNote> note = note_of(event_type, message);
     if (!note)
         return false;
+    if (offers_a_hidden_window_the_keyboard(*note))
+        return true;
     switch (note->kind) {
     case XEventNote::Kind::Key:
     case XEventNote::Kind::Dismissal: note_input_time(note->time); break;
@@ -187,6 +212,7 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
             QTimer::singleShot(0, this, [this] { finish_waiting(); });
         }
         break;
+    case XEventNote::Kind::TakeFocus: break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
         // The activated window has the keyboard, or the manager or the

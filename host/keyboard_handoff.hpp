@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x11.hpp"
+
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QTimer>
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarn::qt {
@@ -55,6 +58,7 @@ public:
     bool eventFilter(QObject* to, QEvent* event) override;
 
 private:
+    static bool offers_a_hidden_window_the_keyboard(const XEventNote& note);
     bool we_hold_the_keyboard() const;
     bool made_under_a_closed_box(std::uint32_t time) const;
     void note_input_time(std::uint32_t time);
@@ -67,6 +71,9 @@ private:
     std::uint32_t box_closed_at_ = 0;   // the time of the input that closed the last box
     QPointer<QWidget> activating_;
     bool asked_again_ = false; // the overdue activation has been asked for once more
+    // Where the keyboard was when the activation was asked for: a focus
+    // event for that window, read after the request, is news from before it.
+    std::optional<unsigned long> focus_when_asked_;
     std::vector<std::function<void()>> waiting_;
     QTimer bound_;
 };

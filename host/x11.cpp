@@ -31,11 +31,11 @@ xcb_connection_t* x_connection()
 struct Atoms {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window,
-        active_window;
+        active_window, take_focus;
 };
 constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
                                       "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW"};
+                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW",         "WM_TAKE_FOCUS"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -50,7 +50,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
     }
     return known;
 }
@@ -236,8 +236,12 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         // click or key that made it.
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
         xcb_connection_t* c = x_connection();
-        if (c && m->format == 32 && m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).delete_window)
+        if (!c || m->format != 32 || m->type != atoms(c).protocols)
+            return std::nullopt;
+        if (m->data.data32[0] == atoms(c).delete_window)
             return XEventNote{.kind = XEventNote::Kind::Dismissal, .time = m->data.data32[1]};
+        if (m->data.data32[0] == atoms(c).take_focus)
+            return XEventNote{.kind = XEventNote::Kind::TakeFocus, .time = m->data.data32[1], .window = m->window};
         return std::nullopt;
     }
     case XCB_PROPERTY_NOTIFY: {

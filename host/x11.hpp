@@ -61,9 +61,11 @@ std::optional<unsigned long> manager_active_window();
 // ours that has just been given the keyboard, or the manager naming another
 // window active.
 struct XEventNote {
-    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusIn, ActiveWindow } kind;
-    std::uint32_t time = 0;   // all but FocusIn; Dismissal is a manager's close request
-    unsigned long window = 0; // FocusIn
+    // Dismissal is a manager's close request, TakeFocus its offer of the
+    // keyboard to a window.
+    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, TakeFocus, FocusIn, ActiveWindow } kind;
+    std::uint32_t time = 0;   // all but FocusIn
+    unsigned long window = 0; // FocusIn, TakeFocus
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);

@@ -320,6 +320,71 @@ bool x_click_delivered(QPoint global, WId window)
 
 int x_inputs_delivered() { return delivered().inputs; }
 
+namespace {
+
+// Sees a client message of one type reach one window.
+class MessageWatch final : public QAbstractNativeEventFilter {
+public:
+    MessageWatch(xcb_window_t window, xcb_atom_t type) : window_(window), type_(type)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~MessageWatch() override { qApp->removeNativeEventFilter(this); }
+    MessageWatch(const MessageWatch&) = delete;
+    MessageWatch& operator=(const MessageWatch&) = delete;
+    bool seen = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* e = static_cast<const xcb_client_message_event_t*>(message);
+        // Taken here: the toolkit would warn of a message it does not know.
+        if (type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && e->window == window_ &&
+            e->type == type_)
+            seen = true;
+        return seen;
+    }
+
+private:
+    xcb_window_t window_;
+    xcb_atom_t type_;
+};
+
+xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, xcb_atom_t first)
+{
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = type;
+    m.data.data32[0] = first;
+    return m;
+}
+
+} // namespace
+
+bool x_offer_the_keyboard_late(WId window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const auto w = static_cast<xcb_window_t>(window);
+    xcb_focus_in_event_t focus{};
+    focus.response_type = XCB_FOCUS_IN;
+    focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    focus.event = w;
+    focus.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&focus));
+    const xcb_client_message_event_t offer =
+        client_message(w, atom_named(c, "WM_PROTOCOLS"), atom_named(c, "WM_TAKE_FOCUS"));
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&offer));
+    // The program handles its events in order: once it has this one, it
+    // has handled the two before.
+    const xcb_client_message_event_t marker = client_message(w, atom_named(c, "TARN_TEST_MARKER"), 0);
+    MessageWatch watch(w, marker.type);
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+    round_trip(c);
+    return QTest::qWaitFor([&] { return watch.seen; }, 5000);
+}
+
 WId x_input_focus()
 {
     xcb_connection_t* c = connection();

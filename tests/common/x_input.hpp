@@ -57,6 +57,11 @@ void x_drop_input_focus();
 // none; it may lag behind the X server's input focus.
 WId x_active_window();
 
+// What a manager that acts on an activation only after the window has gone
+// again sends it: a focus event and an offer of the keyboard
+// (WM_TAKE_FOCUS). Returns once the program has handled both.
+bool x_offer_the_keyboard_late(WId window);
+
 // Keys held down by a slow test must not repeat: the X server's
 // auto-repeat goes off for the whole (private) server.
 void x_switch_off_key_repeat();

@@ -23,6 +23,19 @@ QString form_name(FormId f)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
+// Opens the console and the probe window over it, and puts the focus in the
+// probe window's second field once that window has the keyboard.
+bool probes_over_console(GuiSession& s, QLineEdit*& field)
+{
+    qt::FormWindow* console = s.open(FormId::AlertSystem);
+    qt::FormWindow* probes = s.open(FormId::frmProbes);
+    if (!console || !probes || !QTest::qWaitFor([probes] { return has_the_keyboard(probes); }, 5000))
+        return false;
+    field = static_cast<QLineEdit*>(s.control(FormId::frmProbes, "Text2"));
+    field->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 // The window manager has let go of a hidden window once it no longer marks
 // it as a normal, managed one.
 bool withdrawn(const QWidget* w) { return !x_property(w, "WM_STATE").contains(QLatin1String("Normal")); }
@@ -218,14 +231,12 @@ private slots:
     void aFieldKeepsItsSelectionThroughAMomentaryActivation()
     {
         GuiSession s;
-        qt::FormWindow* console = s.open(FormId::AlertSystem);
-        qt::FormWindow* probes = s.open(FormId::frmProbes);
-        QVERIFY(console && probes);
-        QTRY_VERIFY(has_the_keyboard(probes));
-        auto* field = static_cast<QLineEdit*>(s.control(FormId::frmProbes, "Text2"));
+        QLineEdit* field = nullptr;
+        QVERIFY(probes_over_console(s, field));
         field->setText(QStringLiteral("G2"));
-        field->setFocus(Qt::TabFocusReason);
-        QCOMPARE(field->selectedText(), QStringLiteral("G2"));
+        field->selectAll();
+        qt::FormWindow* console = s.window(FormId::AlertSystem);
+        qt::FormWindow* probes = s.window(FormId::frmProbes);
 
         // The toolkit's own order of events, with nothing from the X server
         // in between.
@@ -234,6 +245,23 @@ private slots:
         QApplication::setActiveWindow(console);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QCOMPARE(field->selectedText(), QStringLiteral("G2"));
+        QCOMPARE(probes->focusWidget(), field);
+    }
+
+    // A manager that acts on an activation only after the window has been
+    // hidden again offers it the keyboard late: the window stays inactive
+    // and keeps the field that had the focus for when it comes back.
+    void aHiddenWindowOfferedTheKeyboardKeepsItsFocusedField()
+    {
+        GuiSession s;
+        QLineEdit* field = nullptr;
+        QVERIFY(probes_over_console(s, field));
+        qt::FormWindow* probes = s.window(FormId::frmProbes);
+        s.registry.hide(FormId::frmProbes);
+        // Once the manager has given the keyboard on, the offer comes late.
+        QTRY_VERIFY(has_the_keyboard(s.window(FormId::AlertSystem)));
+        QVERIFY(x_offer_the_keyboard_late(probes->winId()));
+        QVERIFY(QApplication::activeWindow() != probes);
         QCOMPARE(probes->focusWidget(), field);
     }
 
