@@ -177,15 +177,16 @@ void KeyboardHandOff::box_closing(QWidget* parent)
     set_input_focus(*parent, kNow);
 }
 
-// A focus event or a manager's offer of the keyboard read after its window
-// was hidden is old news: the server takes the keyboard off a window as it
-// goes, and a manager may still act on an activation asked for before the
-// hide. The toolkit would make the hidden window its active one, find the
-// focused field not showing and move the focus on to the next control, so
-// the field would not have it when the window came back.
+// A focus event, a manager's offer of the keyboard or a request to activate
+// a window read after the window was hidden is old news: the server takes
+// the keyboard off a window as it goes, and a manager may still act on an
+// activation asked for before the hide (the request itself comes back to
+// us too). The toolkit would make the hidden window its active one, find
+// the focused field not showing and move the focus on to the next control,
+// so the field would not have it when the window came back.
 bool KeyboardHandOff::offers_a_hidden_window_the_keyboard(const XEventNote& note)
 {
-    if (note.kind != XEventNote::Kind::FocusIn && note.kind != XEventNote::Kind::TakeFocus)
+    if (note.kind != XEventNote::Kind::FocusIn && note.kind != XEventNote::Kind::FocusOffer)
         return false;
     const QWidget* to = QWidget::find(static_cast<WId>(note.window));
     return to && to->isWindow() && !to->isVisible();
@@ -212,7 +213,7 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
             QTimer::singleShot(0, this, [this] { finish_waiting(); });
         }
         break;
-    case XEventNote::Kind::TakeFocus: break;
+    case XEventNote::Kind::FocusOffer: break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
         // The activated window has the keyboard, or the manager or the

@@ -236,12 +236,16 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         // click or key that made it.
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
         xcb_connection_t* c = x_connection();
-        if (!c || m->format != 32 || m->type != atoms(c).protocols)
+        if (!c || m->format != 32)
             return std::nullopt;
-        if (m->data.data32[0] == atoms(c).delete_window)
+        if (m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).delete_window)
             return XEventNote{.kind = XEventNote::Kind::Dismissal, .time = m->data.data32[1]};
-        if (m->data.data32[0] == atoms(c).take_focus)
-            return XEventNote{.kind = XEventNote::Kind::TakeFocus, .time = m->data.data32[1], .window = m->window};
+        // The toolkit takes a request to activate one of its windows, its
+        // own included (they come back to it through the screen), as the
+        // window being given the keyboard, and so does a manager's offer.
+        if ((m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).take_focus) ||
+            m->type == atoms(c).active_window)
+            return XEventNote{.kind = XEventNote::Kind::FocusOffer, .time = m->data.data32[1], .window = m->window};
         return std::nullopt;
     }
     case XCB_PROPERTY_NOTIFY: {

@@ -61,11 +61,11 @@ std::optional<unsigned long> manager_active_window();
 // ours that has just been given the keyboard, or the manager naming another
 // window active.
 struct XEventNote {
-    // Dismissal is a manager's close request, TakeFocus its offer of the
-    // keyboard to a window.
-    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, TakeFocus, FocusIn, ActiveWindow } kind;
+    // Dismissal is a manager's close request; FocusOffer a manager's offer
+    // of the keyboard to a window, or a request to activate it.
+    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusOffer, FocusIn, ActiveWindow } kind;
     std::uint32_t time = 0;   // all but FocusIn
-    unsigned long window = 0; // FocusIn, TakeFocus
+    unsigned long window = 0; // FocusIn, FocusOffer
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);

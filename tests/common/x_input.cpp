@@ -361,23 +361,26 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, 
 
 } // namespace
 
-bool x_offer_the_keyboard_late(WId window)
+bool x_offer_the_keyboard_late(WId window, LateOffer offer)
 {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
     const auto w = static_cast<xcb_window_t>(window);
-    xcb_focus_in_event_t focus{};
-    focus.response_type = XCB_FOCUS_IN;
-    focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-    focus.event = w;
-    focus.mode = XCB_NOTIFY_MODE_NORMAL;
-    xcb_send_event(c, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&focus));
-    const xcb_client_message_event_t offer =
-        client_message(w, atom_named(c, "WM_PROTOCOLS"), atom_named(c, "WM_TAKE_FOCUS"));
-    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&offer));
+    if (offer == LateOffer::FocusEvent) {
+        xcb_focus_in_event_t focus{};
+        focus.response_type = XCB_FOCUS_IN;
+        focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        focus.event = w;
+        focus.mode = XCB_NOTIFY_MODE_NORMAL;
+        xcb_send_event(c, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&focus));
+    } else {
+        // As an application's request names it: source 1.
+        const xcb_client_message_event_t request = client_message(w, atom_named(c, "_NET_ACTIVE_WINDOW"), 1);
+        xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+    }
     // The program handles its events in order: once it has this one, it
-    // has handled the two before.
+    // has handled the one before.
     const xcb_client_message_event_t marker = client_message(w, atom_named(c, "TARN_TEST_MARKER"), 0);
     MessageWatch watch(w, marker.type);
     xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));

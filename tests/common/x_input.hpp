@@ -57,10 +57,12 @@ void x_drop_input_focus();
 // none; it may lag behind the X server's input focus.
 WId x_active_window();
 
-// What a manager that acts on an activation only after the window has gone
-// again sends it: a focus event and an offer of the keyboard
-// (WM_TAKE_FOCUS). Returns once the program has handled both.
-bool x_offer_the_keyboard_late(WId window);
+// What reaches a window when an activation is acted on only after the
+// window has gone again: the focus event of a manager that gave it the
+// keyboard, or the request to activate it coming back to the program.
+// Returns once the program has handled it.
+enum class LateOffer { FocusEvent, ActivationRequest };
+bool x_offer_the_keyboard_late(WId window, LateOffer offer);
 
 // Keys held down by a slow test must not repeat: the X server's
 // auto-repeat goes off for the whole (private) server.

@@ -84,6 +84,7 @@ bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(tarn::testing::LateOffer)
 
 class Desktop : public QObject {
     Q_OBJECT
@@ -248,11 +249,19 @@ private slots:
         QCOMPARE(probes->focusWidget(), field);
     }
 
-    // A manager that acts on an activation only after the window has been
-    // hidden again offers it the keyboard late: the window stays inactive
-    // and keeps the field that had the focus for when it comes back.
+    void aHiddenWindowOfferedTheKeyboardKeepsItsFocusedField_data()
+    {
+        QTest::addColumn<LateOffer>("offer");
+        QTest::newRow("focus event") << LateOffer::FocusEvent;
+        QTest::newRow("activation request") << LateOffer::ActivationRequest;
+    }
+
+    // An activation acted on only after the window has been hidden again
+    // reaches it late: the window stays inactive and keeps the field that
+    // had the focus for when it comes back.
     void aHiddenWindowOfferedTheKeyboardKeepsItsFocusedField()
     {
+        QFETCH(LateOffer, offer);
         GuiSession s;
         QLineEdit* field = nullptr;
         QVERIFY(probes_over_console(s, field));
@@ -260,7 +269,7 @@ private slots:
         s.registry.hide(FormId::frmProbes);
         // Once the manager has given the keyboard on, the offer comes late.
         QTRY_VERIFY(has_the_keyboard(s.window(FormId::AlertSystem)));
-        QVERIFY(x_offer_the_keyboard_late(probes->winId()));
+        QVERIFY(x_offer_the_keyboard_late(probes->winId(), offer));
         QVERIFY(QApplication::activeWindow() != probes);
         QCOMPARE(probes->focusWidget(), field);
     }

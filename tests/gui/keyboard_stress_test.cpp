@@ -153,10 +153,12 @@ private slots:
             // No reaction hides and shows one window at once: the show
             // comes once the manager has let the hidden window go and given
             // the keyboard to another of ours, as it is when the operator's
-            // click or key on it asks for a show.
+            // click or key on it asks for a show. (fluxbox, on a loaded
+            // machine, has taken five seconds to let go.)
             s.registry.hide(FormId::frmProbes);
-            QTRY_VERIFY(!probes->isVisible() && x_active_window() != probes->winId() &&
-                        QWidget::find(x_input_focus()) != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(!probes->isVisible() && x_active_window() != probes->winId() &&
+                                         QWidget::find(x_input_focus()) != nullptr,
+                                     15000);
             s.registry.show(FormId::frmProbes);
             QTest::qWait(kTypistGapMs);
             const char key = static_cast<char>('a' + round % 26);

@@ -194,8 +194,9 @@ private slots:
         s_->registry.hide(FormId::frmProbes);
         // Hidden as far as the window manager is concerned too: some
         // (icewm) hand the keyboard to the next window a moment later, which
-        // would otherwise land after the show below.
-        QTRY_VERIFY(!w->isVisible() && x_active_window() != w->winId());
+        // would otherwise land after the show below; fluxbox, on a loaded
+        // machine, has taken five seconds to let go.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible() && x_active_window() != w->winId(), 15000);
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(focused_name(), QString("Text2"));
