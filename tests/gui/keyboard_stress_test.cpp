@@ -156,9 +156,10 @@ private slots:
             // click or key on it asks for a show. (fluxbox, on a loaded
             // machine, has taken five seconds to let go.)
             s.registry.hide(FormId::frmProbes);
-            QTRY_VERIFY_WITH_TIMEOUT(!probes->isVisible() && x_active_window() != probes->winId() &&
-                                         QWidget::find(x_input_focus()) != nullptr,
-                                     15000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !probes->isVisible() && x_active_window() != probes->winId() &&
+                    QWidget::find(x_input_focus()) != nullptr,
+                qPrintable(QStringLiteral("round %1, after the hide: %2").arg(round).arg(keyboard_holders())), 15000);
             s.registry.show(FormId::frmProbes);
             QTest::qWait(kTypistGapMs);
             const char key = static_cast<char>('a' + round % 26);
