@@ -48,7 +48,6 @@ void KeyboardHandOff::activate(QWidget& window)
     window.activateWindow();
     activating_ = &window;
     asked_again_ = false;
-    focus_when_asked_ = x_input_focus();
     bound_.start();
     finish_if_settled(&window);
 }
@@ -65,7 +64,6 @@ void KeyboardHandOff::activation_overdue()
     if (activating_ && !asked_again_ && focus && QWidget::find(static_cast<WId>(*focus)) &&
         *focus != static_cast<unsigned long>(activating_->winId())) {
         asked_again_ = true;
-        focus_when_asked_ = focus;
         activating_->raise();
         activating_->activateWindow();
         bound_.start();
@@ -74,15 +72,12 @@ void KeyboardHandOff::activation_overdue()
     finish_waiting();
 }
 
-// The wait is over once the keyboard is on `on` (when null: on the
-// activated window, or on another of ours that the manager chose after the
-// request) and the manager names that window active too, when it keeps that
+// The wait is over once the keyboard is on `on` (on any window of ours when
+// null) and the manager names that window active too, when it keeps that
 // name at all. The X focus alone is not enough: a manager that has moved it
 // but not yet taken note of its own move still counts the window being
 // hidden as the focused one, and hands the keyboard to a window of its own
-// choosing when that goes. A focus still where it was when the activation
-// was asked for is no choice: the manager has not acted yet (its focus
-// event may have been queued before the request).
+// choosing when that goes.
 void KeyboardHandOff::finish_if_settled(const QWidget* on)
 {
     if (!activating_)
@@ -92,10 +87,7 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
         return;
     }
     const std::optional<unsigned long> focus = x_input_focus();
-    if (!focus || !QWidget::find(static_cast<WId>(*focus)))
-        return;
-    const auto activated = static_cast<unsigned long>(activating_->winId());
-    if (on ? *focus != static_cast<unsigned long>(on->winId()) : *focus != activated && focus == focus_when_asked_)
+    if (!focus || !QWidget::find(static_cast<WId>(*focus)) || (on && *focus != static_cast<unsigned long>(on->winId())))
         return;
     if (const std::optional<unsigned long> active = manager_active_window(); active && *active != *focus)
         return;
@@ -121,7 +113,6 @@ void KeyboardHandOff::finish_waiting()
     bound_.stop();
     activating_ = nullptr;
     asked_again_ = false;
-    focus_when_asked_.reset();
     std::vector<std::function<void()>> now;
     now.swap(waiting_);
     for (const auto& take_off : now)

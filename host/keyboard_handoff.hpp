@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace tarn::qt {
@@ -71,9 +70,6 @@ private:
     std::uint32_t box_closed_at_ = 0;   // the time of the input that closed the last box
     QPointer<QWidget> activating_;
     bool asked_again_ = false; // the overdue activation has been asked for once more
-    // Where the keyboard was when the activation was asked for: a focus
-    // event for that window, read after the request, is news from before it.
-    std::optional<unsigned long> focus_when_asked_;
     std::vector<std::function<void()>> waiting_;
     QTimer bound_;
 };
