@@ -48,6 +48,7 @@ void KeyboardHandOff::activate(QWidget& window)
     window.activateWindow();
     activating_ = &window;
     asked_again_ = false;
+    ask_for_order_mark();
     bound_.start();
     finish_if_settled(&window);
 }
@@ -66,18 +67,27 @@ void KeyboardHandOff::activation_overdue()
         asked_again_ = true;
         activating_->raise();
         activating_->activateWindow();
+        ask_for_order_mark();
         bound_.start();
         return;
     }
     finish_waiting();
 }
 
-// The wait is over once the keyboard is on `on` (on any window of ours when
-// null) and the manager names that window active too, when it keeps that
-// name at all. The X focus alone is not enough: a manager that has moved it
-// but not yet taken note of its own move still counts the window being
-// hidden as the focused one, and hands the keyboard to a window of its own
-// choosing when that goes.
+void KeyboardHandOff::ask_for_order_mark()
+{
+    past_the_request_ = false;
+    moved_since_the_request_ = false;
+    mark_event_order(*activating_);
+}
+
+// The wait is over once the keyboard is on `on` (when null: on the
+// activated window, or on another of ours it moved to after the request)
+// and the manager names that window active too, when it keeps that name at
+// all. The X focus alone is not enough: a manager that has moved it but not
+// yet taken note of its own move still counts the window being hidden as
+// the focused one, and hands the keyboard to a window of its own choosing
+// when that goes.
 void KeyboardHandOff::finish_if_settled(const QWidget* on)
 {
     if (!activating_)
@@ -87,7 +97,10 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
         return;
     }
     const std::optional<unsigned long> focus = x_input_focus();
-    if (!focus || !QWidget::find(static_cast<WId>(*focus)) || (on && *focus != static_cast<unsigned long>(on->winId())))
+    if (!focus || !QWidget::find(static_cast<WId>(*focus)))
+        return;
+    if (on ? *focus != static_cast<unsigned long>(on->winId())
+           : *focus != static_cast<unsigned long>(activating_->winId()) && !moved_since_the_request_)
         return;
     if (const std::optional<unsigned long> active = manager_active_window(); active && *active != *focus)
         return;
@@ -113,6 +126,8 @@ void KeyboardHandOff::finish_waiting()
     bound_.stop();
     activating_ = nullptr;
     asked_again_ = false;
+    past_the_request_ = false;
+    moved_since_the_request_ = false;
     std::vector<std::function<void()>> now;
     now.swap(waiting_);
     for (const auto& take_off : now)
@@ -210,8 +225,14 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
         // The activated window has the keyboard, or the manager or the
         // operator chose another of ours: either way the wait ends once the
         // manager agrees, and the toolkit has seen the focus event too.
-        if (activating_ && QWidget::find(static_cast<WId>(note->window)))
+        if (activating_ && QWidget::find(static_cast<WId>(note->window))) {
+            moved_since_the_request_ = moved_since_the_request_ || past_the_request_;
             QTimer::singleShot(0, this, [this] { finish_if_settled(); });
+        }
+        break;
+    case XEventNote::Kind::OrderMark:
+        if (activating_ && note->window == static_cast<unsigned long>(activating_->winId()))
+            past_the_request_ = true;
         break;
     case XEventNote::Kind::ActiveWindow:
         if (activating_)

@@ -64,12 +64,19 @@ private:
     void keep_the_box_in_front(unsigned long focused);
     void finish_if_settled(const QWidget* on = nullptr);
     void activation_overdue();
+    void ask_for_order_mark();
     void finish_waiting();
 
     std::uint32_t last_input_time_ = 0; // of the operator's last key, button or close request
     std::uint32_t box_closed_at_ = 0;   // the time of the input that closed the last box
     QPointer<QWidget> activating_;
     bool asked_again_ = false; // the overdue activation has been asked for once more
+    // Events from after the activation request have begun to arrive (its
+    // order mark has), and since then the keyboard has moved to a window
+    // of ours: a focus event from before the request says nothing of the
+    // manager's or the operator's answer to it.
+    bool past_the_request_ = false;
+    bool moved_since_the_request_ = false;
     std::vector<std::function<void()>> waiting_;
     QTimer bound_;
 };

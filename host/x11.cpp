@@ -31,11 +31,12 @@ xcb_connection_t* x_connection()
 struct Atoms {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window,
-        active_window, take_focus;
+        active_window, take_focus, order_mark;
 };
 constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
                                       "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW",         "WM_TAKE_FOCUS"};
+                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW",         "WM_TAKE_FOCUS",
+                                      "_TARN_ORDER_MARK"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -50,7 +51,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8], found[9]};
     }
     return known;
 }
@@ -175,6 +176,16 @@ bool is_viewable(QWidget& window)
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+void mark_event_order(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()), atoms(c).order_mark,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+}
+
 void set_input_focus(QWidget& window, std::uint32_t time)
 {
     xcb_connection_t* c = x_connection();
@@ -253,6 +264,8 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         xcb_connection_t* c = x_connection();
         if (c && p->atom == atoms(c).active_window && p->window == root_of(c))
             return XEventNote{.kind = XEventNote::Kind::ActiveWindow, .time = p->time};
+        if (c && p->atom == atoms(c).order_mark)
+            return XEventNote{.kind = XEventNote::Kind::OrderMark, .time = p->time, .window = p->window};
         return std::nullopt;
     }
     case XCB_FOCUS_IN: {

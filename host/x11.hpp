@@ -52,6 +52,12 @@ bool is_viewable(QWidget& window);
 // later than `time`. Does nothing off X11.
 void set_input_focus(QWidget& window, std::uint32_t time);
 
+// Asks the server for an event on `window` (a property of ours appended
+// nothing, as ICCCM does to learn the time) that reaches us after every
+// event the server sent before this request: an OrderMark note. Does
+// nothing off X11.
+void mark_event_order(QWidget& window);
+
 // The window the manager names active (_NET_ACTIVE_WINDOW, 0 for none);
 // nothing when the manager does not keep that name, or off X11.
 std::optional<unsigned long> manager_active_window();
@@ -62,10 +68,11 @@ std::optional<unsigned long> manager_active_window();
 // window active.
 struct XEventNote {
     // Dismissal is a manager's close request; FocusOffer a manager's offer
-    // of the keyboard to a window, or a request to activate it.
-    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusOffer, FocusIn, ActiveWindow } kind;
+    // of the keyboard to a window, or a request to activate it; OrderMark
+    // the answer to mark_event_order.
+    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusOffer, FocusIn, ActiveWindow, OrderMark } kind;
     std::uint32_t time = 0;   // all but FocusIn
-    unsigned long window = 0; // FocusIn, FocusOffer
+    unsigned long window = 0; // FocusIn, FocusOffer, OrderMark
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);
