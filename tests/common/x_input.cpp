@@ -186,7 +186,11 @@ xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name)
 
 // Counts the key presses and button releases the server delivers to this
 // process, core or through the input extension (whose device events say
-// their kind at the same place).
+// their kind at the same place). Of the extension's events only those of a
+// master device count: the toolkit acts on those alone, and the server also
+// sends the same input as the physical (slave) device's own event, even when
+// a manager has taken the master's for itself (mutter, on a click that
+// focuses a window).
 class DeliveryCounter final : public QAbstractNativeEventFilter {
 public:
     DeliveryCounter() { qApp->installNativeEventFilter(this); }
@@ -201,6 +205,8 @@ public:
         const int kind = e->response_type & 0x7f;
         constexpr int kXiKeyPress = 2, kXiButtonRelease = 5;
         const int xi = kind == XCB_GE_GENERIC ? reinterpret_cast<const xcb_ge_generic_event_t*>(e)->event_type : 0;
+        if (xi && !from_a_master_device(e))
+            return false;
         if (kind == XCB_BUTTON_RELEASE || xi == kXiButtonRelease) {
             // The window the release was sent to: the core event has it
             // after its time and root, the extension's after its detail
@@ -214,6 +220,19 @@ public:
             ++inputs;
         }
         return false;
+    }
+
+private:
+    // A master device's event names the master and, as its source, the
+    // physical device; a slave's names that device twice.
+    static bool from_a_master_device(const xcb_generic_event_t* e)
+    {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(e);
+        std::uint16_t device = 0;
+        std::uint16_t source = 0;
+        std::memcpy(&device, bytes + 10, sizeof device);
+        std::memcpy(&source, bytes + 56, sizeof source);
+        return device != source;
     }
 };
 
