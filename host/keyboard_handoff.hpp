@@ -34,6 +34,9 @@ namespace tarn::qt {
 //   or the operator clicks, or another window of ours is given it), keys
 //   that reach another window of ours go to the activated one: they were
 //   typed after the input that showed it, for it.
+// - A focus event or activation request read for a hidden window is
+//   dropped: the toolkit would make the hidden window active and move its
+//   focus on to the next control.
 class KeyboardHandOff final : public QObject, public QAbstractNativeEventFilter {
 public:
     KeyboardHandOff();

@@ -253,7 +253,8 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
             return XEventNote{.kind = XEventNote::Kind::Dismissal, .time = m->data.data32[1]};
         // The toolkit takes a request to activate one of its windows, its
         // own included (they come back to it through the screen), as the
-        // window being given the keyboard, and so does a manager's offer.
+        // window being given the keyboard. A manager's offer of the keyboard
+        // is noted with them: read for a hidden window it is as stale.
         if ((m->type == atoms(c).protocols && m->data.data32[0] == atoms(c).take_focus) ||
             m->type == atoms(c).active_window)
             return XEventNote{.kind = XEventNote::Kind::FocusOffer, .time = m->data.data32[1], .window = m->window};
