@@ -118,7 +118,15 @@ void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> tak
         take_off();
         return;
     }
-    waiting_.push_back(std::move(take_off));
+    waiting_.push_back({&window, std::move(take_off)});
+}
+
+// A window shown again while its hide still waits stays on the screen: the
+// hide was overtaken, and going ahead later would leave it hidden while the
+// program counts it as shown.
+void KeyboardHandOff::keep_on_screen(const QWidget& window)
+{
+    std::erase_if(waiting_, [&window](const WaitingTakeOff& w) { return w.window == &window; });
 }
 
 void KeyboardHandOff::finish_waiting()
@@ -128,10 +136,10 @@ void KeyboardHandOff::finish_waiting()
     asked_again_ = false;
     past_the_request_ = false;
     moved_since_the_request_ = false;
-    std::vector<std::function<void()>> now;
+    std::vector<WaitingTakeOff> now;
     now.swap(waiting_);
-    for (const auto& take_off : now)
-        take_off();
+    for (const WaitingTakeOff& w : now)
+        w.take_off();
 }
 
 // While a message box is up no other window of ours takes input, yet some

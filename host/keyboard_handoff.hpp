@@ -28,8 +28,10 @@ namespace tarn::qt {
 //   the window that holds the keyboard, the hide waits until the manager
 //   has given the keyboard to the activated window and names it active (or
 //   a short bound has passed, twice: a manager that refused the request
-//   because the operator typed on meanwhile is asked once more). A manager that sees the focused window go first hands
-//   the keyboard to a window of its own choosing, and the activation loses.
+//   because the operator typed on meanwhile is asked once more). A manager
+//   that sees the focused window go first hands the keyboard to a window of
+//   its own choosing, and the activation loses. A window shown again while
+//   its hide waits stays shown.
 // - Until the activated window has the keyboard (or the bound has passed,
 //   or the operator clicks, or another window of ours is given it), keys
 //   that reach another window of ours go to the activated one: they were
@@ -51,6 +53,8 @@ public:
     // delete), at once or, when it holds the keyboard while another of our
     // windows is being activated, once that one has it.
     void take_off_screen(QWidget& window, std::function<void()> take_off);
+    // `window` is shown again: a take-off still waiting for it is dropped.
+    void keep_on_screen(const QWidget& window);
 
     // A message box is about to close: the keyboard goes back to `parent`
     // before the box is gone, so no key typed after the dismissal is lost.
@@ -80,7 +84,11 @@ private:
     // manager's or the operator's answer to it.
     bool past_the_request_ = false;
     bool moved_since_the_request_ = false;
-    std::vector<std::function<void()>> waiting_;
+    struct WaitingTakeOff {
+        QPointer<const QWidget> window;
+        std::function<void()> take_off;
+    };
+    std::vector<WaitingTakeOff> waiting_;
     QTimer bound_;
 };
 

@@ -174,6 +174,7 @@ void QtWindowHost::show(WindowHandle handle)
     } else {
         w->return_to_place();
     }
+    keyboard_->keep_on_screen(*w);
     w->show();
     if (centre)
         w->centre_frame_on_screen();

@@ -274,6 +274,27 @@ private slots:
         QCOMPARE(probes->focusWidget(), field);
     }
 
+    // A reaction that shows one window and hides the one holding the
+    // keyboard leaves the hide waiting until the manager has moved the
+    // keyboard. Shown again before then (the rules window, by the next
+    // press on the console after "Yes" was pressed through the
+    // accessibility interface), the window stays shown.
+    void aWindowShownAgainWhileItsHideWaitsStays()
+    {
+        GuiSession s;
+        QVERIFY(s.open(FormId::AlertSystem));
+        qt::FormWindow* rules = s.open(FormId::frmRules);
+        QVERIFY(rules && x_keyboard_on(rules));
+        // No event is read in between: the manager has not acted yet.
+        s.registry.show(FormId::frmCommit);
+        s.registry.hide(FormId::frmRules);
+        s.registry.show(FormId::frmRules);
+        QTRY_VERIFY2(has_the_keyboard(rules), qPrintable(who_has_the_keyboard()));
+        QVERIFY(rules->isVisible());
+        QVERIFY(s.registry.state(FormId::frmRules) == FormState::Visible);
+        QVERIFY(s.window(FormId::frmCommit)->isVisible());
+    }
+
     void everyLinkIsReachableByKeyboard_data()
     {
         QTest::addColumn<int>("form");
