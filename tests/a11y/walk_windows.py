@@ -70,31 +70,33 @@ for n in range(3):
         ("push button", "Cancel")]
 
 CONSOLE = "TARN Tools"
-# From the console onwards, each step presses a link or button in a window
-# and waits for the next window to show; together they reach every window.
+# From the console onwards, each step presses a link or button in a window,
+# waits for the next window to show and for the windows the step takes away
+# to go; together they reach every window.
 WALK = [
-    (CONSOLE, "link", "Alert Deamon", "Monitor Alert Deamon"),
-    (CONSOLE, "link", "Spam Wall Acks", "Spam Wall Acknowledgements"),
-    (CONSOLE, "link", "Escalation Protocol", "Escalation Protocols"),
-    (CONSOLE, "link", "Alert Window", "Alert Window"),
-    ("Alert Window", "link", "1000000", "Attack 1000000"),
-    ("Alert Window", "link", "1000001", "Attack 1000001"),
-    ("Alert Window", "link", "1000002", "Attack 1000002"),
-    ("Alert Window", "link", "1000", "Spam Details for Attack 1000000"),
-    ("Alert Window", "link", "200", "Spam Details for Attack 1000001"),
-    ("Alert Window", "link", "534", "Spam Details for Attack 1000002"),
-    ("Spam Details for Attack 1000002", "push button", "Store", "Rule Stored"),
-    (CONSOLE, "link", "Review Pending Rules", "Rules Pending"),
-    ("Rules Pending", "push button", "Commit", "Attention!"),
-    ("Attention!", "push button", "Yes", "Rules Committed"),
-    (CONSOLE, "link", "Review Pending Rules", "Rules Pending"),
-    ("Rules Pending", "push button", "Delete", "Attention!"),
-    ("Attention!", "push button", "Yes", "Rules Deleted"),
-    (CONSOLE, "link", "Probe Statistics", "Probe Statistics"),
-    ("Probe Statistics", "push button", "Show", "Probe Statistics Results"),
-    (CONSOLE, "link", "Traceroute", "Traceroute"),
-    ("Traceroute", "push button", "Trace Now", "Traceroute Results"),
-    (CONSOLE, "push button", "Exit", "Attention!"),
+    (CONSOLE, "link", "Alert Deamon", "Monitor Alert Deamon", []),
+    (CONSOLE, "link", "Spam Wall Acks", "Spam Wall Acknowledgements", []),
+    (CONSOLE, "link", "Escalation Protocol", "Escalation Protocols", []),
+    (CONSOLE, "link", "Alert Window", "Alert Window", []),
+    ("Alert Window", "link", "1000000", "Attack 1000000", []),
+    ("Alert Window", "link", "1000001", "Attack 1000001", []),
+    ("Alert Window", "link", "1000002", "Attack 1000002", []),
+    ("Alert Window", "link", "1000", "Spam Details for Attack 1000000", []),
+    ("Alert Window", "link", "200", "Spam Details for Attack 1000001", []),
+    ("Alert Window", "link", "534", "Spam Details for Attack 1000002", []),
+    ("Spam Details for Attack 1000002", "push button", "Store", "Rule Stored",
+     ["Spam Details for Attack 1000002", "Attack 1000002"]),
+    (CONSOLE, "link", "Review Pending Rules", "Rules Pending", []),
+    ("Rules Pending", "push button", "Commit", "Attention!", []),
+    ("Attention!", "push button", "Yes", "Rules Committed", ["Attention!", "Rules Pending"]),
+    (CONSOLE, "link", "Review Pending Rules", "Rules Pending", []),
+    ("Rules Pending", "push button", "Delete", "Attention!", []),
+    ("Attention!", "push button", "Yes", "Rules Deleted", ["Attention!", "Rules Pending"]),
+    (CONSOLE, "link", "Probe Statistics", "Probe Statistics", []),
+    ("Probe Statistics", "push button", "Show", "Probe Statistics Results", ["Probe Statistics"]),
+    (CONSOLE, "link", "Traceroute", "Traceroute", []),
+    ("Traceroute", "push button", "Trace Now", "Traceroute Results", ["Traceroute"]),
+    (CONSOLE, "push button", "Exit", "Attention!", []),
 ]
 FORM_COUNT = 23
 
@@ -151,15 +153,20 @@ def application(pid):
     return None
 
 
-def showing_window(pid, title):
+def showing_windows(pid, title):
     app = application(pid)
     if app is None:
-        return None
+        return []
     app.clearCache()
-    for window in app:
-        if window.name == title and showing(window):
-            return window
-    return None
+    # A window made or dropped while the list is read reads as None.
+    return [window for window in app if window is not None and window.name == title and showing(window)]
+
+
+def showing_window(pid, title):
+    """The one window with this title that shows. Several windows share a
+    title ("Attention!"): while two show, which is meant is not known."""
+    found = showing_windows(pid, title)
+    return found[0] if len(found) == 1 else None
 
 
 def find_control(window, role, name):
@@ -224,18 +231,25 @@ def walk(tarn):
     def window(title):
         return showing_window(tarn.pid, title)
 
+    def gone(title):
+        return True if not showing_windows(tarn.pid, title) else None
+
     seen = set()
     login = wait_for("the login window", lambda: window("TARN Login"))
     seen.add(check_window(login))
     find_control(login, "password text", "Password").queryEditableText().setTextContents(PASSWORD)
     press(find_control(login, "push button", "Login"))
     seen.add(check_window(wait_for("the console", lambda: window(CONSOLE))))
-    wait_for("the login window to hide", lambda: True if window("TARN Login") is None else None)
+    wait_for("the login window to hide", lambda: gone("TARN Login"))
 
-    for window_title, role, name, opens in WALK:
+    for window_title, role, name, opens, takes_away in WALK:
         current = wait_for(f"'{window_title}'", lambda: window(window_title))
         press(find_control(current, role, name))
         seen.add(check_window(wait_for(f"'{opens}' after {role} '{name}'", lambda: window(opens))))
+        # A clicked window that goes stays up until the one shown has the
+        # keyboard; the next step must not find it.
+        for title in takes_away:
+            wait_for(f"'{title}' to go after {role} '{name}'", lambda title=title: gone(title))
 
     if len(seen) != FORM_COUNT:
         raise Failure(f"{len(seen)} different windows seen, not {FORM_COUNT}")
