@@ -170,12 +170,17 @@ TEST(PasswordInMemory, NoCopyOutlivesAnAcceptedLogin)
     const struct {
         std::string typed, before;
     } accepted_logins[] = {{secret, ""}, {wrong + "\n" + secret, refusal}};
+    // The deadline only guards against a hang: under the sanitizers the
+    // probe reads a far larger memory, which on a loaded machine has taken
+    // more than 30 s.
+    ChildOptions how = scratch.options();
+    how.deadline = std::chrono::seconds(240);
     for (const auto& login : accepted_logins) {
-        const ChildResult r = scratch.log_in(login.typed, scratch.options(), {"--scan"});
+        const ChildResult r = scratch.log_in(login.typed, how, {"--scan"});
         EXPECT_TRUE(r.exited(0)) << "status " << r.exit_status << "\n" << r.err;
         EXPECT_EQ(r.out, login.before + "accepted\ncopies: 0\n") << r.err;
     }
-    const ChildResult refused = scratch.log_in(wrong, scratch.options(), {"--scan"});
+    const ChildResult refused = scratch.log_in(wrong, how, {"--scan"});
     EXPECT_TRUE(refused.exited(0)) << "status " << refused.exit_status << "\n" << refused.err;
     EXPECT_EQ(refused.out.rfind(refusal + "copies: ", 0), 0u) << refused.out;
     EXPECT_EQ(refused.out.find("copies: 0\n"), std::string::npos) << "the search cannot find the field's text";
