@@ -150,6 +150,14 @@ private slots:
         clock.start();
         QString expected;
         for (int round = 0; round < n; ++round) {
+            // The window hidden is the active one as the manager sees it
+            // too: a key handed on to it while the manager still had the
+            // keyboard elsewhere lands before the manager has acted, and a
+            // manager that acts late acts on the show, the hide and the
+            // next show all at once.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                x_input_focus() == probes->winId() && x_active_window() == probes->winId(),
+                qPrintable(QStringLiteral("round %1, before the hide: %2").arg(round).arg(keyboard_holders())), 15000);
             // No reaction hides and shows one window at once: the show
             // comes once the manager has let the hidden window go and given
             // the keyboard to another of ours, as it is when the operator's
