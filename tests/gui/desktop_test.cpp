@@ -284,15 +284,24 @@ private slots:
         GuiSession s;
         QVERIFY(s.open(FormId::AlertSystem));
         qt::FormWindow* rules = s.open(FormId::frmRules);
-        QVERIFY(rules && x_keyboard_on(rules));
-        // No event is read in between: the manager has not acted yet.
-        s.registry.show(FormId::frmCommit);
-        s.registry.hide(FormId::frmRules);
-        s.registry.show(FormId::frmRules);
-        QTRY_VERIFY2(has_the_keyboard(rules), qPrintable(who_has_the_keyboard()));
+        QVERIFY(rules);
+        QTRY_VERIFY(has_the_keyboard(rules) && x_input_focus() == rules->winId());
+        {
+            const ManagerStopped manager;
+            if (!manager.stopped())
+                QSKIP("the window manager cannot be held back here");
+            s.registry.show(FormId::frmCommit);
+            s.registry.hide(FormId::frmRules);
+            QVERIFY2(rules->isVisible(), "the hide did not wait for the manager");
+            s.registry.show(FormId::frmRules);
+        }
+        // Which of the two requests, made at once, the manager acts on last
+        // is its own business: the waiting hide was dropped, so nothing the
+        // manager does can take the rules window away.
+        qt::FormWindow* commit = s.window(FormId::frmCommit);
         QVERIFY(rules->isVisible());
         QVERIFY(s.registry.state(FormId::frmRules) == FormState::Visible);
-        QVERIFY(s.window(FormId::frmCommit)->isVisible());
+        QVERIFY(commit->isVisible());
     }
 
     void everyLinkIsReachableByKeyboard_data()

@@ -6,6 +6,10 @@
 // made; every other expectation holds under every manager.
 
 #include <QByteArray>
+#include <QtGlobal>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <array>
 #include <string_view>
@@ -69,7 +73,10 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17},
     WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
     WindowManagerPolicy{.name = "gnome-wayland", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
-    WindowManagerPolicy{.name = "plasma-wayland", .keeps_title_bar_on_screen = true, .close_box_from_right = 20},
+    WindowManagerPolicy{.name = "plasma-wayland",
+                        .drops_inputs = DroppedInput::FirstCloseOfANewWindow,
+                        .keeps_title_bar_on_screen = true,
+                        .close_box_from_right = 20},
 };
 
 // The policy of the manager named in TARN_WM; openbox's when none is named.
@@ -81,5 +88,29 @@ inline const WindowManagerPolicy& window_manager()
             return p;
     return kWindowManagerPolicies[0];
 }
+
+// Stops the window manager (its process group, which scripts/with-x names
+// on an X server of its own) while it lives, so what the program does
+// meanwhile happens before the manager can act on any of it. Not possible
+// in a Wayland session, where the compositor runs the X server.
+class ManagerStopped {
+public:
+    ManagerStopped() : group_(qEnvironmentVariableIntValue("TARN_WM_GROUP"))
+    {
+        if (group_ > 0 && ::kill(-group_, SIGSTOP) != 0)
+            group_ = 0;
+    }
+    ~ManagerStopped()
+    {
+        if (group_ > 0)
+            ::kill(-group_, SIGCONT);
+    }
+    ManagerStopped(const ManagerStopped&) = delete;
+    ManagerStopped& operator=(const ManagerStopped&) = delete;
+    bool stopped() const { return group_ > 0; }
+
+private:
+    pid_t group_;
+};
 
 } // namespace tarn::testing
