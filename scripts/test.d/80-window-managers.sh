@@ -24,23 +24,14 @@ for wm in $wms; do
   # A test that hangs under one manager must not hold up the others. An
   # input a manager is known to drop is made again inside the test, by its
   # policy (tests/gui/window_manager.hpp), and each such repeat is printed
-  # here. A failure is printed whole; the failed tests are then run once
-  # more, and one that passes only then is reported as a fault still open
-  # (docs/reliability.md lists the known ones) rather than failing the run.
+  # here. A failed test fails the stage: it is printed, never run again.
   if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 300 -V \
     --output-on-failure >"$log" 2>&1; then
     echo "$wm: passed ($((SECONDS - start)) s)"
   else
     echo "$wm: FAILED ($((SECONDS - start)) s); from $log:"
     grep -E '(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 60 || tail -n 40 "$log"
-    if TARN_WM=$wm scripts/with-x ctest --test-dir "$build" -L window --timeout 300 --rerun-failed \
-      --output-on-failure >"$log.again" 2>&1; then
-      echo "$wm: PASSED ONLY ON A SECOND TRY: an open fault, not a pass (log: $log.again)"
-    else
-      echo "$wm: failed again; from $log.again:"
-      grep -E '^(FAIL!|   (Actual|Expected|Loc))' "$log.again" | head -n 40 || tail -n 40 "$log.again"
-      failed+=("$wm")
-    fi
+    failed+=("$wm")
   fi
   grep -E '^(QINFO  : .*)?REPEAT|REPEAT under' "$log" | sed "s/^/  $wm: /" || true
 done
