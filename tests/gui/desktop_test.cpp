@@ -295,9 +295,11 @@ private slots:
             QVERIFY2(rules->isVisible(), "the hide did not wait for the manager");
             s.registry.show(FormId::frmRules);
         }
-        // Which of the two requests, made at once, the manager acts on last
-        // is its own business: the waiting hide was dropped, so nothing the
-        // manager does can take the rules window away.
+        // A hide left waiting goes ahead as soon as the window it waits for
+        // has the keyboard, which the rules window still had when it was
+        // activated again: checked right after the calls. Which of the two
+        // requests, made at once, the manager acts on last is its own
+        // business, so where the keyboard ends is not checked.
         qt::FormWindow* commit = s.window(FormId::frmCommit);
         QVERIFY(rules->isVisible());
         QVERIFY(s.registry.state(FormId::frmRules) == FormState::Visible);

@@ -172,9 +172,10 @@ TEST(PasswordInMemory, NoCopyOutlivesAnAcceptedLogin)
     } accepted_logins[] = {{secret, ""}, {wrong + "\n" + secret, refusal}};
     // The deadline only guards against a hang: under the sanitizers the
     // probe reads a far larger memory, which on a loaded machine has taken
-    // more than 30 s.
+    // more than 30 s. Three logins of 90 s stay inside the test's own limit
+    // of 300 s, so a hang is reported by the login that hangs.
     ChildOptions how = scratch.options();
-    how.deadline = std::chrono::seconds(240);
+    how.deadline = std::chrono::seconds(90);
     for (const auto& login : accepted_logins) {
         const ChildResult r = scratch.log_in(login.typed, how, {"--scan"});
         EXPECT_TRUE(r.exited(0)) << "status " << r.exit_status << "\n" << r.err;
