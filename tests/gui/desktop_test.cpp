@@ -40,6 +40,25 @@ bool probes_over_console(GuiSession& s, QLineEdit*& field)
 // it as a normal, managed one.
 bool withdrawn(const QWidget* w) { return !x_property(w, "WM_STATE").contains(QLatin1String("Normal")); }
 
+// What the X server says of a top-level window: its WM_STATE, its map
+// state and its parent (the manager's frame, or the root once the manager
+// has let it go).
+QString x_window_state(const QWidget* w)
+{
+    const QString id = QString::number(w->winId());
+    const QString tree = x_tool_output(QStringLiteral("xwininfo"), {"-id", id, "-tree"});
+    const QString info = x_tool_output(QStringLiteral("xwininfo"), {"-id", id});
+    const auto line_with = [](const QString& text, const QString& key) {
+        for (const QString& l : text.split('\n'))
+            if (l.contains(key))
+                return l.trimmed();
+        return QString();
+    };
+    return QStringLiteral("%1; %2; %3")
+        .arg(x_property(w, "WM_STATE").simplified(), line_with(info, QStringLiteral("Map State")),
+             line_with(tree, QStringLiteral("Parent window id")));
+}
+
 QString who_has_the_keyboard()
 {
     const QWidget* active = QApplication::activeWindow();
@@ -138,13 +157,18 @@ private slots:
             QTRY_VERIFY(withdrawn(w));
             s.registry.show(id);
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            QTRY_VERIFY(!withdrawn(w));
-            QVERIFY2(x_client_origin(w) == left, qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5)")
-                                                                .arg(round)
-                                                                .arg(x_client_origin(w).x())
-                                                                .arg(x_client_origin(w).y())
-                                                                .arg(left.x())
-                                                                .arg(left.y())));
+            QTRY_VERIFY2(!withdrawn(w), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(x_window_state(w))));
+            // A manager may mark the window normal before it has finished
+            // framing it (kwin reparents and then moves the client), so the
+            // place is read until it settles, never once.
+            QPoint at;
+            QTRY_VERIFY2((at = x_client_origin(w)) == left,
+                         qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5)")
+                                        .arg(round)
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(left.x())
+                                        .arg(left.y())));
         }
         QTRY_COMPARE(w->geometry().topLeft(), left);
     }

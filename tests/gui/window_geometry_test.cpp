@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 
@@ -50,6 +51,34 @@ QString clicked_names(const GuiSession& s)
     }
     return names.join(QStringLiteral(", "));
 }
+
+// The mouse presses and releases the toolkit hands to widgets, for a
+// failure message: which widget each click reached, and where.
+class MouseLog final : public QObject {
+public:
+    MouseLog() { qApp->installEventFilter(this); }
+    ~MouseLog() override { qApp->removeEventFilter(this); }
+    MouseLog(const MouseLog&) = delete;
+    MouseLog& operator=(const MouseLog&) = delete;
+    QStringList lines;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const auto t = e->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
+            o->isWidgetType()) {
+            const auto* m = static_cast<const QMouseEvent*>(e);
+            lines << QStringLiteral("%1 %2 at (%3, %4) t=%5")
+                         .arg(t == QEvent::MouseButtonPress     ? "press"
+                              : t == QEvent::MouseButtonRelease ? "release"
+                                                                : "double")
+                         .arg(o->objectName().isEmpty() ? o->metaObject()->className() : o->objectName())
+                         .arg(m->globalPosition().x())
+                         .arg(m->globalPosition().y())
+                         .arg(m->timestamp());
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -213,6 +242,7 @@ private slots:
     void clicksOnControlsWithoutReactionsDoNothing()
     {
         GuiSession s;
+        MouseLog mouse;
         qt::FormWindow* console = s.open(FormId::AlertSystem);
         QVERIFY(console);
         // Clicked once the manager has it in front, where the toolkit
@@ -235,7 +265,8 @@ private slots:
         QVERIFY(x_click(s.control(FormId::frmAlert, "Detail0")));
         const auto detail = std::make_pair(FormId::frmAlert, control_index(FormId::frmAlert, "Detail0"));
         QTRY_VERIFY(std::ranges::find(s.tap.clicks, detail) != s.tap.clicks.end());
-        QVERIFY2(s.tap.clicks.size() == 1u, qPrintable(QStringLiteral("clicks reported on: ") + clicked_names(s)));
+        QVERIFY2(s.tap.clicks.size() == 1u, qPrintable(QStringLiteral("clicks reported on: ") + clicked_names(s) +
+                                                       QStringLiteral("; the mouse: ") + mouse.lines.join("; ")));
         QVERIFY(s.registry.state(FormId::frmAlert) == FormState::Visible);
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }
