@@ -30,8 +30,8 @@ window_manager_packages() {
     # The tests' input goes through the compositor (scripts/compositor-input):
     # by D-Bus to mutter, by its own protocol to kwin; with-x stops the
     # compositor by the id pgrep finds.
-    gnome-wayland) echo mutter xwayland dbus-daemon python3-dbus procps ;;
-    plasma-wayland) echo kwin-wayland kwin-style-breeze xwayland dbus-daemon python3 procps ;;
+    gnome-wayland) echo mutter xwayland dbus-daemon python3-dbus procps xinput ;;
+    plasma-wayland) echo kwin-wayland kwin-style-breeze xwayland dbus-daemon python3 procps xinput ;;
     *) return 1 ;;
   esac
 }

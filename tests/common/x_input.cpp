@@ -318,11 +318,32 @@ bool x_button(bool down, int button)
     return true;
 }
 
+namespace {
+
+// Whether the X server has the pointer at `global`, waiting a moment.
+bool pointer_reached(QPoint global)
+{
+    xcb_connection_t* c = connection();
+    return c && QTest::qWaitFor(
+                    [&] {
+                        XReply<xcb_query_pointer_reply_t> at(
+                            xcb_query_pointer_reply(c, xcb_query_pointer(c, root_of(c)), nullptr));
+                        return at && at->root_x == global.x() && at->root_y == global.y();
+                    },
+                    5000);
+}
+
+} // namespace
+
 bool x_click(QPoint global, int button)
 {
+    // mutter applies a move and the press that follows in their order, but
+    // tells Xwayland of the move only once it has found the window under
+    // the pointer, and a press made before goes where the pointer was. A
+    // hand stops before it clicks: the press waits until Xwayland has the
+    // pointer there.
     if (in_a_wayland_session())
-        return through_the_compositor(
-            {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", QString::number(button)});
+        return x_move(global) && pointer_reached(global) && through_the_compositor({"click", QString::number(button)});
     return x_move(global) && x_button(true, button) && x_button(false, button);
 }
 
@@ -338,6 +359,24 @@ bool x_click_delivered(QPoint global, WId window)
 }
 
 int x_inputs_delivered() { return delivered().inputs; }
+
+bool x_pointer_grabbed_elsewhere()
+{
+    xcb_connection_t* c = connection();
+    if (!c || in_a_wayland_session())
+        return false;
+    XReply<xcb_grab_pointer_reply_t> grab(
+        xcb_grab_pointer_reply(c,
+                               xcb_grab_pointer(c, 0, root_of(c), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        round_trip(c);
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
 
 namespace {
 

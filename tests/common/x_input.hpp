@@ -43,6 +43,10 @@ bool x_click(QPoint global, int button = 1);
 // window manager that holds a click for a moment (to focus the window under
 // it) may otherwise pass it on after inputs made later.
 bool x_click_delivered(QPoint global, WId window);
+// Whether another client holds the pointer grabbed (a window manager in
+// the middle of a move): learnt by trying to grab it, and letting go at
+// once on success.
+bool x_pointer_grabbed_elsewhere();
 // How many key presses and button releases the server has delivered to this
 // program so far (counted from the first call of this or the one above).
 int x_inputs_delivered();

@@ -4,6 +4,7 @@
 // manager of scripts/window-managers.sh.
 
 #include "gui_session.hpp"
+#include "mouse_log.hpp"
 #include "window_manager.hpp"
 #include "x_input.hpp"
 
@@ -138,19 +139,25 @@ private slots:
         const auto moved = [&] { return x_client_origin(w) != start; };
         QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow,
                                  500));
+        // The move is over once the manager has let go of the pointer (a
+        // loaded one may still be working through the drag's motion), the
+        // place holds and the toolkit has been told of it.
         QPoint left;
+        bool held = false;
         QTRY_VERIFY2(
             [&] {
+                held = x_pointer_grabbed_elsewhere();
                 const QPoint now = x_client_origin(w);
-                return std::exchange(left, now) == now && w->geometry().topLeft() == now;
+                return std::exchange(left, now) == now && !held && w->geometry().topLeft() == now;
             }(),
-            qPrintable(QStringLiteral("from (%1, %2) the X server has it at (%3, %4), the toolkit at (%5, %6)")
+            qPrintable(QStringLiteral("from (%1, %2) the X server has it at (%3, %4), the toolkit at (%5, %6)%7")
                            .arg(start.x())
                            .arg(start.y())
                            .arg(left.x())
                            .arg(left.y())
                            .arg(w->geometry().x())
-                           .arg(w->geometry().y())));
+                           .arg(w->geometry().y())
+                           .arg(held ? QStringLiteral("; the manager holds the pointer") : QString())));
 
         for (int round = 1; round <= 10; ++round) {
             s.registry.hide(id);
@@ -231,8 +238,10 @@ private slots:
         QTRY_VERIFY2(has_the_keyboard(clicked), qPrintable(who_has_the_keyboard()));
 
         const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
-        QVERIFY(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once,
-                                 DroppedInput::FirstClickOnANewWindow));
+        MouseLog mouse;
+        QVERIFY2(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once,
+                                  DroppedInput::FirstClickOnANewWindow),
+                 qPrintable(QStringLiteral("the mouse: ") + mouse.lines.join("; ")));
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);
