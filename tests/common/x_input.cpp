@@ -340,10 +340,13 @@ bool x_click(QPoint global, int button)
     // mutter applies a move and the press that follows in their order, but
     // tells Xwayland of the move only once it has found the window under
     // the pointer, and a press made before goes where the pointer was. A
-    // hand stops before it clicks: the press waits until Xwayland has the
-    // pointer there.
+    // hand stops before it clicks: on a window of ours, the press waits
+    // until Xwayland has the pointer there. (On a title bar it cannot: a
+    // compositor that draws them itself, as kwin does, never shows Xwayland
+    // the pointer on one.)
     if (in_a_wayland_session())
-        return x_move(global) && pointer_reached(global) && through_the_compositor({"click", QString::number(button)});
+        return x_move(global) && (!QGuiApplication::topLevelAt(global) || pointer_reached(global)) &&
+               through_the_compositor({"click", QString::number(button)});
     return x_move(global) && x_button(true, button) && x_button(false, button);
 }
 

@@ -135,10 +135,12 @@ private slots:
         // Some managers let a window be dragged only a moment after it
         // appeared: drag until one drag takes; a second drag does no harm.
         // It ends where the manager lets it go (some snap or resist),
-        // wherever it settles.
+        // wherever it settles. Where the manager drops drags, one is made
+        // again after half a second; elsewhere a drag may take its time.
         const auto moved = [&] { return x_client_origin(w) != start; };
+        const bool may_drop = window_manager().drops(DroppedInput::FirstDragOfANewWindow);
         QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow,
-                                 500));
+                                 may_drop ? 500 : 5000));
         // The move is over once the manager has let go of the pointer (a
         // loaded one may still be working through the drag's motion), the
         // place holds and the toolkit has been told of it.

@@ -7,6 +7,7 @@
 
 #include "gui_session.hpp"
 #include "modal_box.hpp"
+#include "mouse_log.hpp"
 #include "window_manager.hpp"
 #include "x_input.hpp"
 
@@ -240,9 +241,11 @@ private slots:
             QVERIFY(w);
             QTRY_VERIFY2(has_the_keyboard(w) && x_input_focus() == w->winId(),
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(keyboard_holders())));
-            QVERIFY(again_until_seen([&] { return x_click(s.control(middle, button.toStdString())); },
-                                     [&] { return s.tap.clicks.size() == clicks + 2; },
-                                     DroppedInput::FirstClickOnANewWindow));
+            MouseLog mouse;
+            QVERIFY2(again_until_seen([&] { return x_click(s.control(middle, button.toStdString())); },
+                                      [&] { return s.tap.clicks.size() == clicks + 2; },
+                                      DroppedInput::FirstClickOnANewWindow),
+                     qPrintable(QStringLiteral("round %1: the mouse: %2").arg(round).arg(mouse.lines.join("; "))));
             QVERIFY(s.registry.state(middle) == FormState::NotLoaded);
             KeyWitness witness;
             QTest::qWait(kTypistGapMs);

@@ -131,7 +131,7 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::Warning;
         qsizetype buttons = 0;
         bool login_blocked = false;
-        bool cancel_delivered = false;
+        bool cancel_clicked = false;
         ModalBoxWatch watch([&](QMessageBox& box) {
             text = box.text();
             title = box.windowTitle();
@@ -142,10 +142,14 @@ private slots:
             // A click on the login's Cancel must not get through; some
             // managers hand the keyboard to the login for it.
             QWidget* cancel = s_->control(FormId::frmLogin, "cmdCancel");
-            cancel_delivered =
-                x_click_delivered(cancel->mapToGlobal(cancel->rect().center()), cancel->window()->winId());
-            if (!cancel_delivered)
-                return;
+            const QPoint on_cancel = cancel->mapToGlobal(cancel->rect().center());
+            if (window_manager().passes_clicks_behind_a_modal_box) {
+                cancel_clicked = x_click_delivered(on_cancel, cancel->window()->winId());
+                if (!cancel_clicked)
+                    return;
+            } else {
+                cancel_clicked = x_click(on_cancel);
+            }
             // The dismissal follows at a hand's pace: a click a manager held
             // behind the box and a dismissal within the same moment can
             // still reach the login after the box (an open fault).
@@ -170,7 +174,10 @@ private slots:
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
         QVERIFY(login_blocked);
-        QVERIFY2(cancel_delivered, "the click on Cancel behind the box did not reach the program while the box was up");
+        QVERIFY2(cancel_clicked,
+                 window_manager().passes_clicks_behind_a_modal_box
+                     ? "the click on Cancel behind the box did not reach the program while the box was up"
+                     : "the click on Cancel behind the box could not be made");
         // Only the OK that Enter gave: the click on Cancel did not get through.
         QCOMPARE(s_->tap.clicks.size(), 1u);
         QCOMPARE(s_->tap.clicks[0].second, control_index(FormId::frmLogin, "cmdOK"));

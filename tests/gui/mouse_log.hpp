@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QWidget>
 
 namespace tarn::testing {
 
-// The mouse presses and releases the toolkit hands to widgets, for a
-// failure message: which widget each click reached, and where.
+// The mouse presses and releases the toolkit hands to widgets, and the
+// focus leaving them, for a failure message: which widget each click
+// reached, where, and what took the focus meanwhile.
 class MouseLog final : public QObject {
 public:
     MouseLog() { qApp->installEventFilter(this); }
@@ -21,14 +23,21 @@ public:
         if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
             o->isWidgetType()) {
             const auto* m = static_cast<const QMouseEvent*>(e);
-            lines << QStringLiteral("%1 %2 at (%3, %4) t=%5")
+            lines << QStringLiteral("%1 %2 of '%6' at (%3, %4) t=%5")
                          .arg(t == QEvent::MouseButtonPress     ? "press"
                               : t == QEvent::MouseButtonRelease ? "release"
                                                                 : "double")
                          .arg(o->objectName().isEmpty() ? o->metaObject()->className() : o->objectName())
                          .arg(m->globalPosition().x())
                          .arg(m->globalPosition().y())
-                         .arg(m->timestamp());
+                         .arg(m->timestamp())
+                         .arg(static_cast<QWidget*>(o)->window()->windowTitle());
+        } else if (t == QEvent::FocusOut && o->isWidgetType()) {
+            // A button that loses the focus between press and release
+            // lets the click go.
+            lines << QStringLiteral("focus out of %1 of '%2', reason %3")
+                         .arg(o->objectName(), static_cast<QWidget*>(o)->window()->windowTitle())
+                         .arg(static_cast<const QFocusEvent*>(e)->reason());
         }
         return false;
     }

@@ -54,6 +54,10 @@ struct WindowManagerPolicy {
     // How far the middle of the close box is from the right edge of the
     // frame, in pixels: each manager's stock theme draws it elsewhere.
     int close_box_from_right = 8;
+    // A click on a window behind its modal box reaches the program, which
+    // must then ignore it. Where false, the manager itself keeps the click
+    // from the program (it activates the box instead).
+    bool passes_clicks_behind_a_modal_box = true;
 };
 
 inline constexpr std::array kWindowManagerPolicies{
@@ -72,7 +76,10 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},
     WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17},
     WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
-    WindowManagerPolicy{.name = "gnome-wayland", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
+    WindowManagerPolicy{.name = "gnome-wayland",
+                        .keeps_title_bar_on_screen = true,
+                        .close_box_from_right = 19,
+                        .passes_clicks_behind_a_modal_box = false},
     WindowManagerPolicy{.name = "plasma-wayland",
                         .drops_inputs = DroppedInput::FirstCloseOfANewWindow,
                         .keeps_title_bar_on_screen = true,
