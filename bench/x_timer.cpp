@@ -7,7 +7,7 @@
 // Steps, run in order:
 //   map:LABEL=TITLE   wait until a window titled TITLE is mapped; prints LABEL_ms,
 //                     the time since the launch
-//   focus:TITLE       wait until that window holds the input focus
+//   focus:TITLE       wait until a window of that title holds the input focus
 //   settle:MS         let the program finish what it does after mapping
 //   mem:LABEL         prints LABEL_rss_kib and LABEL_hwm_kib (VmRSS, VmHWM)
 //   type:TEXT         types lower-case letters and digits
@@ -34,7 +34,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +81,6 @@ private:
     template <typename Done>
     bool wait_until(Done done);
     const TopLevel* find_mapped(const std::string& title) const;
-    std::optional<xcb_window_t> window_titled(const std::string& title) const;
     xcb_keycode_t keycode(xcb_keysym_t sym);
     bool press(xcb_keysym_t sym);
     void print(const std::string& label, double value, const char* unit);
@@ -267,14 +265,6 @@ const TopLevel* Timer::find_mapped(const std::string& title) const
     return nullptr;
 }
 
-std::optional<xcb_window_t> Timer::window_titled(const std::string& title) const
-{
-    for (const auto& [w, t] : windows_)
-        if (t.mapped && t.title == title)
-            return w;
-    return std::nullopt;
-}
-
 xcb_keycode_t Timer::keycode(xcb_keysym_t sym)
 {
     const xcb_setup_t* setup = xcb_get_setup(c_);
@@ -349,13 +339,15 @@ bool Timer::run_step(const std::string& step)
         return true;
     }
     if (kind == "focus") {
-        const auto w = window_titled(arg);
-        if (!w)
-            return false;
-        // The server tells nothing about focus changes to a bystander, so ask.
+        // The server tells nothing about focus changes to a bystander, so
+        // ask. Several windows may share the title (the three questions
+        // are all "Attention!"): any of them will do.
         return wait_until([&] {
             auto r = reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-            return r && r->focus == *w;
+            if (!r)
+                return false;
+            const auto it = windows_.find(r->focus);
+            return it != windows_.end() && it->second.mapped && it->second.title == arg;
         });
     }
     if (kind == "settle") {
