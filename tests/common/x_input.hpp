@@ -45,7 +45,8 @@ bool x_click(QPoint global, int button = 1);
 bool x_click_delivered(QPoint global, WId window);
 // Whether another client holds the pointer grabbed (a window manager in
 // the middle of a move): learnt by trying to grab it, and letting go at
-// once on success.
+// once on success. Always false in a Wayland session, where the
+// compositor's own grabs are not the X server's to see.
 bool x_pointer_grabbed_elsewhere();
 // How many key presses and button releases the server has delivered to this
 // program so far (counted from the first call of this or the one above).
