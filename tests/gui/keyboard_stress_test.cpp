@@ -123,7 +123,10 @@ private slots:
                 QTimer::singleShot(kTypistGapMs, [&next] { x_type(next); });
             });
             QVERIFY(x_key("Return"));
-            QTRY_VERIFY(watch.seen());
+            QTRY_VERIFY2(watch.seen(),
+                         qPrintable(QStringLiteral("round %1: Return brought no box; the field holds \"%2\"; %3")
+                                        .arg(round)
+                                        .arg(password->text(), keyboard_holders())));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
             QVERIFY2(dismissed && !watch.forced(),
                      qPrintable(QStringLiteral("round %1: the box was not dismissed by %2").arg(round).arg(way)));

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace tarn::testing {
 
 // The mouse presses and releases the toolkit hands to widgets, and the
@@ -23,6 +25,13 @@ public:
         if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
             o->isWidgetType()) {
             const auto* m = static_cast<const QMouseEvent*>(e);
+            // An event a widget leaves goes on to its parent, as a copy:
+            // logged once.
+            if (m->timestamp() == last_time_ && t == last_type_ && m->globalPosition() == last_at_)
+                return false;
+            last_time_ = m->timestamp();
+            last_type_ = t;
+            last_at_ = m->globalPosition();
             lines << QStringLiteral("%1 %2 of '%6' at (%3, %4) t=%5")
                          .arg(t == QEvent::MouseButtonPress     ? "press"
                               : t == QEvent::MouseButtonRelease ? "release"
@@ -41,6 +50,18 @@ public:
         }
         return false;
     }
+    // Whole, one line each: a failure's message is cut at 1 KiB.
+    void print(const char* heading) const
+    {
+        std::fprintf(stderr, "%s\n", heading);
+        for (const QString& line : lines)
+            std::fprintf(stderr, "  %s\n", qPrintable(line));
+    }
+
+private:
+    quint64 last_time_ = 0;
+    QPointF last_at_;
+    QEvent::Type last_type_ = QEvent::None;
 };
 
 } // namespace tarn::testing

@@ -52,6 +52,25 @@ QString clicked_names(const GuiSession& s)
     return names.join(QStringLiteral(", "));
 }
 
+// Where the keyboard and the window are, as the toolkit, the X server and
+// the manager each see it, for a failure's message.
+QString where_the_keyboard_is(const QWidget* w)
+{
+    const auto title = [](const QWidget* x) { return x ? x->windowTitle() : QStringLiteral("nothing"); };
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const QWidget* focus = QApplication::focusWidget();
+    return QStringLiteral("'%1' is 0x%2; toolkit active: '%3', focus in '%4'; X focus 0x%5; manager active 0x%6; "
+                          "the toolkit has it at %7, the server at %8")
+        .arg(title(w))
+        .arg(w->winId(), 0, 16)
+        .arg(title(QApplication::activeWindow()), title(focus ? focus->window() : nullptr))
+        .arg(x_input_focus(), 0, 16)
+        .arg(x_active_window(), 0, 16)
+        .arg(rect(w->geometry()), rect(x_client_rect(w)));
+}
+
 } // namespace
 
 class WindowGeometry : public QObject {
@@ -215,30 +234,44 @@ private slots:
     {
         GuiSession s;
         MouseLog mouse;
+        // The next click only once the program has had the last one's
+        // release. A manager may hold the pointer for a moment after a
+        // press (to focus or raise the window first); the X server keeps
+        // the input made meanwhile and, when the manager lets go, delivers
+        // all of it where the pointer is by then: clicks made faster than
+        // an operator could would all land on the last place.
+        const auto click = [](const QWidget* window, QPoint global) {
+            (void)placed(window);
+            return x_click_delivered(global, window->winId());
+        };
+        const auto centre = [](const QWidget* w) { return w->mapToGlobal(w->rect().center()); };
         qt::FormWindow* console = s.open(FormId::AlertSystem);
         QVERIFY(console);
         // Clicked once the manager has it in front, where the toolkit
         // believes it is.
         QTRY_VERIFY(has_the_keyboard(console) && placed(console));
-        QVERIFY(x_click(s.control(FormId::AlertSystem, "heading")));
-        QVERIFY(x_click(console->mapToGlobal(QPoint(60, 100)))); // the picture's white space
-        QVERIFY(x_click(console->mapToGlobal(QPoint(200, 56)))); // the frame's top line
-        QVERIFY(x_click(console->mapToGlobal(QPoint(32, 200)))); // the frame's left line
-        QVERIFY(x_click(console->mapToGlobal(QPoint(300, 30)))); // the form itself
+        QVERIFY(click(console, centre(s.control(FormId::AlertSystem, "heading"))));
+        QVERIFY(click(console, console->mapToGlobal(QPoint(60, 100)))); // the picture's white space
+        QVERIFY(click(console, console->mapToGlobal(QPoint(200, 56)))); // the frame's top line
+        QVERIFY(click(console, console->mapToGlobal(QPoint(32, 200)))); // the frame's left line
+        QVERIFY(click(console, console->mapToGlobal(QPoint(300, 30)))); // the form itself
         qt::FormWindow* alert = s.open(FormId::frmAlert);
         QVERIFY(alert);
-        QTRY_VERIFY(has_the_keyboard(alert) && placed(alert));
-        QVERIFY(x_click(s.control(FormId::frmAlert, "Label6"))); // a subject
-        QVERIFY(x_click(s.control(FormId::frmAlert, "Label1"))); // a column heading
+        if (!QTest::qWaitFor([&] { return has_the_keyboard(alert) && placed(alert); }))
+            mouse.print("the mouse, from the first click:");
+        QVERIFY2(has_the_keyboard(alert) && placed(alert), qPrintable(where_the_keyboard_is(alert)));
+        QVERIFY(click(alert, centre(s.control(FormId::frmAlert, "Label6")))); // a subject
+        QVERIFY(click(alert, centre(s.control(FormId::frmAlert, "Label1")))); // a column heading
         QWidget* panel = s.control(FormId::frmAlert, "Picture1");
-        QVERIFY(x_click(panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 20)))); // its empty part
+        QVERIFY(click(alert, panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 20)))); // its empty part
         // Then one that reacts: once it is reported, the clicks before it
         // have been handled too, and gave nothing.
         QVERIFY(x_click(s.control(FormId::frmAlert, "Detail0")));
         const auto detail = std::make_pair(FormId::frmAlert, control_index(FormId::frmAlert, "Detail0"));
         QTRY_VERIFY(std::ranges::find(s.tap.clicks, detail) != s.tap.clicks.end());
-        QVERIFY2(s.tap.clicks.size() == 1u, qPrintable(QStringLiteral("clicks reported on: ") + clicked_names(s) +
-                                                       QStringLiteral("; the mouse: ") + mouse.lines.join("; ")));
+        if (s.tap.clicks.size() != 1u)
+            mouse.print("the mouse, from the first click:");
+        QVERIFY2(s.tap.clicks.size() == 1u, qPrintable(QStringLiteral("clicks reported on: ") + clicked_names(s)));
         QVERIFY(s.registry.state(FormId::frmAlert) == FormState::Visible);
         QVERIFY(s.registry.state(FormId::AlertSystem) == FormState::Visible);
     }
