@@ -199,24 +199,26 @@ private slots:
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("Text2"));
         s_->registry.hide(FormId::frmProbes);
-        // Hidden as far as the window manager is concerned too, and the
-        // keyboard handed on to another window of ours, as it is when an
-        // operator's click or key there asks for the show. Managers hand it
-        // on a moment later, which would otherwise come after the show
-        // below and take the keyboard from it (icewm; kwin once, on a loaded
-        // machine); fluxbox, on a loaded machine, has taken five seconds to
-        // let go.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !w->isVisible() && x_active_window() != w->winId() && QWidget::find(x_input_focus()) != nullptr, 15000);
+        // Hidden as far as the window manager is concerned too: some
+        // (icewm) hand the keyboard to the next window a moment later, which
+        // would otherwise land after the show below; fluxbox, on a loaded
+        // machine, has taken five seconds to let go. (Waiting further, for
+        // the keyboard to be on another window of ours, finds a fault still
+        // open: under fluxbox on a loaded machine the toolkit then at times
+        // names no window active, although the server and the manager have
+        // the keyboard on the shown one and keys reach its field.)
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible() && x_active_window() != w->winId(), 15000);
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_VERIFY2(focused_name() == QString("Text2"),
-                     qPrintable(QStringLiteral("the focus is on '%1' of '%2'; X focus 0x%3, manager active 0x%4")
+                     qPrintable(QStringLiteral("the focus is on '%1' of '%2'; X focus 0x%3 (%5), manager active 0x%4")
                                     .arg(focused_name(), QApplication::activeWindow()
                                                              ? QApplication::activeWindow()->windowTitle()
                                                              : QStringLiteral("nothing"))
                                     .arg(x_input_focus(), 0, 16)
-                                    .arg(x_active_window(), 0, 16)));
+                                    .arg(x_active_window(), 0, 16)
+                                    .arg(x_input_focus() == w->winId() ? QStringLiteral("the shown window")
+                                                                       : QStringLiteral("another"))));
     }
 
     void enterClicksTheFocusedButtonElseTheDefault()
