@@ -17,6 +17,10 @@ cmake --build "$release" >"$release/build-again.log" 2>&1 || {
   exit 1
 }
 log=$release/ctest.log
+# The random sessions of the model test on real windows: the main suite
+# plays 20; here a third of them look for what -O3 alone brings out, which
+# keeps the full run under half an hour on two processors.
+export TARN_MODEL_GUI_SEQUENCES=${TARN_MODEL_GUI_SEQUENCES:-7}
 if ! scripts/with-x ctest --test-dir "$release" --output-on-failure --label-exclude soak >"$log" 2>&1; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
   grep -E '(FAIL!|   (Actual|Expected|Loc))' "$log" | head -n 60 >&2 || true

@@ -21,6 +21,10 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initial
 export LSAN_OPTIONS=suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=suppressions=$here/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1
 log=$build/sanitizers.log
+# The random sessions of the model test on real windows: the main suite
+# plays 20; here half of them, under the sanitizers, which keeps the full
+# run under half an hour on two processors.
+export TARN_MODEL_GUI_SEQUENCES=${TARN_MODEL_GUI_SEQUENCES:-10}
 status=0
 scripts/with-x ctest --test-dir "$build" --output-on-failure >"$log" 2>&1 || status=$?
 

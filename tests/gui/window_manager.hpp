@@ -58,6 +58,11 @@ struct WindowManagerPolicy {
     // must then ignore it. Where false, the manager itself keeps the click
     // from the program (it activates the box instead).
     bool passes_clicks_behind_a_modal_box = true;
+    // The manager's notice of where it put a message box (a synthetic
+    // ConfigureNotify) gives the toolkit the place the X server has. Where
+    // false, the toolkit's idea of the box's place never agrees with the
+    // server's, so a test takes the server's and waits for nothing.
+    bool tells_a_box_its_place = true;
 };
 
 inline constexpr std::array kWindowManagerPolicies{
@@ -74,7 +79,7 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "xfwm4", .keeps_title_bar_on_screen = true, .close_box_from_right = 16},
     WindowManagerPolicy{.name = "metacity", .keeps_title_bar_on_screen = true, .close_box_from_right = 23},
     WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},
-    WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17},
+    WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17, .tells_a_box_its_place = false},
     WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
     WindowManagerPolicy{.name = "gnome-wayland",
                         .keeps_title_bar_on_screen = true,

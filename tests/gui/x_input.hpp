@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QRect>
@@ -112,13 +113,19 @@ inline bool x_click_close_box(const QWidget* window)
 // otherwise get the click at the old place.
 inline bool placed(const QWidget* window)
 {
+    if (qobject_cast<const QMessageBox*>(window) && !window_manager().tells_a_box_its_place)
+        return x_frame(window).has_value();
     return QTest::qWaitFor([window] { return x_client_rect(window) == window->geometry(); }, 5000);
 }
 
+// A control is clicked where the X server has its window, which is where
+// the toolkit has it too once placed() holds, but for a box of a manager
+// that does not tell the toolkit where it put it.
 inline bool x_click(const QWidget* w)
 {
-    (void)placed(w->window());
-    return x_click(w->mapToGlobal(w->rect().center()));
+    const QWidget* window = w->window();
+    (void)placed(window);
+    return x_click(x_client_origin(window) + w->mapTo(window, w->rect().center()));
 }
 
 // Types only once the X server's keyboard is on the window (not only the
