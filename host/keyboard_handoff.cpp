@@ -230,6 +230,11 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
     case XEventNote::Kind::FocusOffer: break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
+        if (focus_in_ && QWidget::find(static_cast<WId>(note->window)))
+            QTimer::singleShot(0, this, [this] {
+                if (focus_in_)
+                    focus_in_();
+            });
         // The activated window has the keyboard, or the manager or the
         // operator chose another of ours: either way the wait ends once the
         // manager agrees, and the toolkit has seen the focus event too.

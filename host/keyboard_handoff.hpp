@@ -60,6 +60,10 @@ public:
     // before the box is gone, so no key typed after the dismissal is lost.
     void box_closing(QWidget* parent);
 
+    // Called, once the toolkit has handled it too, after each focus event
+    // that gives a window of ours the keyboard.
+    void on_focus_in(std::function<void()> check) { focus_in_ = std::move(check); }
+
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
     bool eventFilter(QObject* to, QEvent* event) override;
 
@@ -90,6 +94,7 @@ private:
     };
     std::vector<WaitingTakeOff> waiting_;
     QTimer bound_;
+    std::function<void()> focus_in_;
 };
 
 } // namespace tarn::qt

@@ -14,6 +14,7 @@
 #include <QPixmapCache>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace tarn::qt {
 
@@ -103,6 +104,14 @@ QtWindowHost::QtWindowHost()
     // held, so each window opened would cost memory for good.
     QPixmapCache::setCacheLimit(0);
     install_accessibility();
+    // Whenever the toolkit is left with no active window, and whenever one
+    // of ours is given the keyboard, the toolkit is checked against the X
+    // server once it has handled the events read so far.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, keyboard_.get(), [this](QWindow* now) {
+        if (!now)
+            QTimer::singleShot(0, keyboard_.get(), [this] { take_back_the_keyboard(); });
+    });
+    keyboard_->on_focus_in([this] { take_back_the_keyboard(); });
 }
 
 QtWindowHost::~QtWindowHost()
@@ -284,13 +293,22 @@ void QtWindowHost::message_box(std::string_view text, std::string_view title)
     QTimer::singleShot(0, keyboard_.get(), [this] { take_back_the_keyboard(); });
 }
 
-// A manager may hand the keyboard to the window behind a modal box when it
-// is clicked; the box takes it back, but if the box closes while the window
-// behind still has it, the focus does not move again, so no focus event
-// ever tells the toolkit that the window has it: keys would reach a window
-// that believes it is inactive. When the X server has the keyboard on one of
-// our windows and the toolkit knows no active window on screen, the toolkit
-// is given the focus event it missed.
+// The toolkit can miss the focus event that tells it one of our windows has
+// the keyboard, and then keys reach a window that believes it is inactive:
+// it shows no caret, and assistive tools hear that nothing has the focus.
+// - A manager may hand the keyboard to the window behind a modal box when
+//   it is clicked; the box takes it back, but if the box closes while the
+//   window behind still has it, the focus does not move again.
+// - The toolkit takes its own request to activate a window, when it comes
+//   back to it, for the keyboard itself. If the manager then leaves the
+//   keyboard where it was (fluxbox, at times), the window is hidden and
+//   shown again, and the manager gives it the keyboard now, the toolkit's
+//   windows still name it focused from before while its widgets forgot it
+//   at the hide: the new focus event changes nothing for either.
+// - A focus-out read with no focus-in after it leaves no window active.
+// When the X server has the keyboard on one of our windows and the toolkit
+// knows no active window on screen, the toolkit is given the focus event it
+// missed, or, where its windows already have it, its widgets are told.
 void QtWindowHost::take_back_the_keyboard()
 {
     const std::optional<unsigned long> focus = x_input_focus();
@@ -299,7 +317,16 @@ void QtWindowHost::take_back_the_keyboard()
         return;
     for (const auto& [handle, w] : windows_)
         if (w->isVisible() && w->winId() == *focus) {
-            announce_input_focus(*w);
+            if (w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle()) {
+                // Deprecated from Qt 6.5 on for applications, whose windows
+                // the platform activates; here the platform already has.
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QApplication::setActiveWindow(w);
+                QT_WARNING_POP
+            } else {
+                announce_input_focus(*w);
+            }
             return;
         }
 }

@@ -10,6 +10,7 @@
 #include <xcb/xtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -422,6 +423,34 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, 
 
 } // namespace
 
+namespace {
+
+// Waits until the program has handled the events sent to `w` so far: it
+// handles them in order, so once it has a marker sent after them, it has
+// handled them.
+bool handled(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_client_message_event_t marker = client_message(w, atom_named(c, "TARN_TEST_MARKER"), 0);
+    MessageWatch watch(w, marker.type);
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+    round_trip(c);
+    return QTest::qWaitFor([&] { return watch.seen; }, 5000);
+}
+
+// A focus-in or focus-out event (`kind`) for `w`, as the server sends one
+// when the keyboard moves between top-level windows.
+void send_focus_event(xcb_connection_t* c, xcb_window_t w, std::uint8_t kind)
+{
+    xcb_focus_in_event_t focus{};
+    focus.response_type = kind;
+    focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    focus.event = w;
+    focus.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&focus));
+}
+
+} // namespace
+
 bool x_offer_the_keyboard_late(WId window, LateOffer offer)
 {
     xcb_connection_t* c = connection();
@@ -429,24 +458,23 @@ bool x_offer_the_keyboard_late(WId window, LateOffer offer)
         return false;
     const auto w = static_cast<xcb_window_t>(window);
     if (offer == LateOffer::FocusEvent) {
-        xcb_focus_in_event_t focus{};
-        focus.response_type = XCB_FOCUS_IN;
-        focus.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-        focus.event = w;
-        focus.mode = XCB_NOTIFY_MODE_NORMAL;
-        xcb_send_event(c, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&focus));
+        send_focus_event(c, w, XCB_FOCUS_IN);
     } else {
         // As an application's request names it: source 1.
         const xcb_client_message_event_t request = client_message(w, atom_named(c, "_NET_ACTIVE_WINDOW"), 1);
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
     }
-    // The program handles its events in order: once it has this one, it
-    // has handled the one before.
-    const xcb_client_message_event_t marker = client_message(w, atom_named(c, "TARN_TEST_MARKER"), 0);
-    MessageWatch watch(w, marker.type);
-    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
-    round_trip(c);
-    return QTest::qWaitFor([&] { return watch.seen; }, 5000);
+    return handled(c, w);
+}
+
+bool x_say_the_keyboard_left(WId window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const auto w = static_cast<xcb_window_t>(window);
+    send_focus_event(c, w, XCB_FOCUS_OUT);
+    return handled(c, w);
 }
 
 WId x_input_focus()
@@ -467,6 +495,16 @@ void x_drop_input_focus()
         return;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_NONE, XCB_CURRENT_TIME);
     round_trip(c);
+}
+
+bool x_give_the_keyboard_to(WId window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+    round_trip(c);
+    return x_input_focus() == window;
 }
 
 WId x_active_window()

@@ -58,6 +58,8 @@ WId x_input_focus();
 // Takes the keyboard from every window, as a window manager that loses
 // track of it may.
 void x_drop_input_focus();
+// Moves the keyboard to the window, past the window manager.
+bool x_give_the_keyboard_to(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for
 // none; it may lag behind the X server's input focus.
 WId x_active_window();
@@ -68,6 +70,10 @@ WId x_active_window();
 // Returns once the program has handled it.
 enum class LateOffer { FocusEvent, ActivationRequest };
 bool x_offer_the_keyboard_late(WId window, LateOffer offer);
+// Tells the window the keyboard has left it (a focus-out event) while the
+// X server keeps it there, as a stray event the toolkit reads without the
+// focus-in that would follow. Returns once the program has handled it.
+bool x_say_the_keyboard_left(WId window);
 
 // Keys held down by a slow test must not repeat: the X server's
 // auto-repeat goes off for the whole (private) server.

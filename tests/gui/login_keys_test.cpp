@@ -7,10 +7,12 @@
 #include "x_input.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace tarn;
 using namespace tarn::testing;
@@ -199,15 +201,15 @@ private slots:
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("Text2"));
         s_->registry.hide(FormId::frmProbes);
-        // Hidden as far as the window manager is concerned too: some
-        // (icewm) hand the keyboard to the next window a moment later, which
-        // would otherwise land after the show below; fluxbox, on a loaded
-        // machine, has taken five seconds to let go. (Waiting further, for
-        // the keyboard to be on another window of ours, finds a fault still
-        // open: under fluxbox on a loaded machine the toolkit then at times
-        // names no window active, although the server and the manager have
-        // the keyboard on the shown one and keys reach its field.)
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible() && x_active_window() != w->winId(), 15000);
+        // Hidden as far as the window manager is concerned too, and the
+        // keyboard handed on to another window of ours, as it is when an
+        // operator's click or key there asks for the show. Managers hand it
+        // on a moment later, which would otherwise come after the show
+        // below and take the keyboard from it (icewm; kwin once, on a loaded
+        // machine); fluxbox, on a loaded machine, has taken five seconds to
+        // let go.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !w->isVisible() && x_active_window() != w->winId() && QWidget::find(x_input_focus()) != nullptr, 15000);
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_VERIFY2(focused_name() == QString("Text2"),
@@ -219,6 +221,67 @@ private slots:
                                     .arg(x_active_window(), 0, 16)
                                     .arg(x_input_focus() == w->winId() ? QStringLiteral("the shown window")
                                                                        : QStringLiteral("another"))));
+    }
+
+    // A focus-out the toolkit reads while the X server keeps the keyboard on
+    // the window (seen under fluxbox on a loaded machine after a hide and a
+    // show) leaves the toolkit naming no window active, with no caret and
+    // nothing focused for assistive tools, until the program gives it the
+    // focus event it missed.
+    void aStrayFocusOutDoesNotLeaveTheWindowInactive()
+    {
+        s_ = std::make_unique<GuiSession>();
+        QVERIFY(s_->open(FormId::AlertSystem));
+        qt::FormWindow* w = s_->open(FormId::frmProbes);
+        QVERIFY(w && QTest::qWaitForWindowActive(w) && x_keyboard_on(w));
+        QVERIFY(x_key("Tab"));
+        QTRY_COMPARE(focused_name(), QString("Text2"));
+        bool left = false;
+        const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                                      [&left](QWindow* now) { left = left || now == nullptr; });
+        QVERIFY(x_say_the_keyboard_left(w->winId()));
+        QTRY_VERIFY2(left, "the toolkit still names a window active");
+        disconnect(watch);
+        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text2"),
+                     qPrintable(QStringLiteral("the focus is on '%1' of '%2'; X focus 0x%3")
+                                    .arg(focused_name(), QApplication::activeWindow()
+                                                             ? QApplication::activeWindow()->windowTitle()
+                                                             : QStringLiteral("nothing"))
+                                    .arg(x_input_focus(), 0, 16)));
+        QCOMPARE(x_input_focus(), w->winId());
+        auto* text2 = static_cast<QLineEdit*>(s_->control(FormId::frmProbes, "Text2"));
+        QVERIFY(x_type("7"));
+        QTRY_VERIFY2(text2->text().contains('7'), qPrintable(text2->text()));
+    }
+
+    // The toolkit takes its own request to activate a window, when it comes
+    // back to it, for the keyboard itself. A manager that leaves the
+    // keyboard where it was (fluxbox, at times) leaves the toolkit believing
+    // the window has it; once the window is hidden and shown, and the
+    // manager now gives it the keyboard, its widgets must know it too.
+    void aWindowShownAgainHasTheKeyboardAfterAnActivationLeftUndone()
+    {
+        s_ = std::make_unique<GuiSession>();
+        qt::FormWindow* alert = s_->open(FormId::AlertSystem);
+        qt::FormWindow* w = s_->open(FormId::frmProbes);
+        QVERIFY(alert && w && QTest::qWaitForWindowActive(w) && x_keyboard_on(w));
+        // The manager is done with the show before the keyboard is moved.
+        QTRY_VERIFY(x_active_window() == w->winId());
+        QVERIFY(x_give_the_keyboard_to(alert->winId()));
+        QTRY_VERIFY(alert->isActiveWindow());
+        QVERIFY(x_offer_the_keyboard_late(w->winId(), LateOffer::ActivationRequest));
+        QTRY_VERIFY(w->isActiveWindow());
+        QCOMPARE(x_input_focus(), alert->winId());
+
+        s_->registry.hide(FormId::frmProbes);
+        QTRY_VERIFY(!w->isVisible() && x_input_focus() == alert->winId());
+        s_->registry.show(FormId::frmProbes);
+        QVERIFY(x_keyboard_on(w));
+        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text1"),
+                     qPrintable(QStringLiteral("the focus is on '%1' of '%2'")
+                                    .arg(focused_name(), QApplication::activeWindow()
+                                                             ? QApplication::activeWindow()->windowTitle()
+                                                             : QStringLiteral("nothing"))));
     }
 
     void enterClicksTheFocusedButtonElseTheDefault()
