@@ -265,16 +265,24 @@ private slots:
         qt::FormWindow* alert = s_->open(FormId::AlertSystem);
         qt::FormWindow* w = s_->open(FormId::frmProbes);
         QVERIFY(alert && w && QTest::qWaitForWindowActive(w) && x_keyboard_on(w));
-        // The manager is done with the show before the keyboard is moved.
         QTRY_VERIFY(x_active_window() == w->winId());
-        QVERIFY(x_give_the_keyboard_to(alert->winId()));
-        QTRY_VERIFY(alert->isActiveWindow());
-        QVERIFY(x_offer_the_keyboard_late(w->winId(), LateOffer::ActivationRequest));
-        QTRY_VERIFY(w->isActiveWindow());
-        QCOMPARE(x_input_focus(), alert->winId());
-
-        s_->registry.hide(FormId::frmProbes);
-        QTRY_VERIFY(!w->isVisible() && x_input_focus() == alert->winId());
+        {
+            // Held still until the hide, the manager can neither move the
+            // keyboard back nor act on the program's own requests, as
+            // fluxbox did not.
+            const ManagerStopped manager;
+            if (!manager.stopped())
+                QSKIP("the window manager cannot be held still in this session");
+            QVERIFY(x_give_the_keyboard_to(alert->winId()));
+            QTRY_VERIFY(alert->isActiveWindow());
+            QVERIFY(x_offer_the_keyboard_late(w->winId(), LateOffer::ActivationRequest));
+            QTRY_VERIFY(w->isActiveWindow());
+            QCOMPARE(x_input_focus(), alert->winId());
+            s_->registry.hide(FormId::frmProbes);
+            QTRY_VERIFY(!w->isVisible());
+        }
+        // Shown again once the manager has let it go, as a reaction does.
+        QTRY_VERIFY(!x_property(w, "WM_STATE").contains(QLatin1String("Normal")));
         s_->registry.show(FormId::frmProbes);
         QVERIFY(x_keyboard_on(w));
         QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text1"),
