@@ -421,10 +421,6 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, 
     return m;
 }
 
-} // namespace
-
-namespace {
-
 // Waits until the program has handled the events sent to `w` so far: it
 // handles them in order, so once it has a marker sent after them, it has
 // handled them.
