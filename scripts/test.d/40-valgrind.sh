@@ -18,7 +18,7 @@ errors=$(sed -n 's/^==[0-9]*== ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$log" |
 suppressed=$(sed -n 's/^==[0-9]*== ERROR SUMMARY: .*(suppressed: \([0-9]*\) from.*/\1/p' "$log" | tail -n 1)
 if [ "$status" -ne 0 ]; then
   cat "$build/valgrind-road.out" >&2
-  grep -A 40 -E '^==[0-9]*== (Invalid|Conditional|Use of|Syscall param|Mismatched|[0-9,]+ bytes in [0-9,]+ blocks are definitely)' "$log" >&2 || true
+  grep -A 40 -E '^==[0-9]*== (Invalid|Conditional|Use of|Syscall param|Mismatched|Source and destination|Argument|[0-9,]+ (\([^)]*\) )?bytes in [0-9,]+ blocks are definitely)' "$log" >&2 || true
   echo "valgrind: FAILED (status $status, ${errors:-?} errors); the full log is in $log" >&2
   exit 1
 fi
