@@ -60,18 +60,6 @@ QString x_window_state(const QWidget* w)
              line_with(tree, QStringLiteral("Parent window id")));
 }
 
-QString who_has_the_keyboard()
-{
-    const QWidget* active = QApplication::activeWindow();
-    const WId wm_active = x_active_window();
-    const QString wm_name =
-        wm_active ? x_tool_output(QStringLiteral("xprop"), {"-id", QString::number(wm_active), "WM_NAME"}) : QString();
-    return QStringLiteral("toolkit: %1, window manager: 0x%2 %3")
-        .arg(active ? active->windowTitle() : QStringLiteral("nothing"))
-        .arg(wm_active, 0, 16)
-        .arg(wm_name);
-}
-
 // One operator action: a click on a control of a form.
 struct Road {
     std::vector<FormId> open_first; // shown in this order before the click

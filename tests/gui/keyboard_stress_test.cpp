@@ -47,21 +47,6 @@ QString name_of_window(const QWidget* w)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-// Who has the keyboard, for a failure's message.
-QString keyboard_holders()
-{
-    QString x_holder = QStringLiteral("none");
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (x_input_focus() && w->internalWinId() == x_input_focus())
-            x_holder = name_of_window(w);
-    QString wm_holder = QStringLiteral("none");
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (x_active_window() && w->internalWinId() == x_active_window())
-            wm_holder = name_of_window(w);
-    return QStringLiteral("the toolkit's active window: %1; the X server's keyboard: %2; the manager's active: %3")
-        .arg(name_of_window(QApplication::activeWindow()), x_holder, wm_holder);
-}
-
 void report(const char* what, int done, const QElapsedTimer& clock)
 {
     std::printf("keyboard stress under %s: %s: %d rounds in %.1f s\n", std::string(window_manager().name).c_str(), what,
@@ -126,14 +111,14 @@ private slots:
             QTRY_VERIFY2(watch.seen(),
                          qPrintable(QStringLiteral("round %1: Return brought no box; the field holds \"%2\"; %3")
                                         .arg(round)
-                                        .arg(password->text(), keyboard_holders())));
+                                        .arg(password->text(), who_has_the_keyboard())));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
             QVERIFY2(dismissed && !watch.forced(),
                      qPrintable(QStringLiteral("round %1: the box was not dismissed by %2").arg(round).arg(way)));
             QTRY_VERIFY2(password->text() == next,
                          qPrintable(QStringLiteral("round %1, dismissed by %2: the field holds \"%3\", not \"%4\"; %5")
                                         .arg(round)
-                                        .arg(way, password->text(), next, keyboard_holders())));
+                                        .arg(way, password->text(), next, who_has_the_keyboard())));
         }
         report("wrong password, box, next password", n, clock);
     }
@@ -161,7 +146,8 @@ private slots:
             // next show all at once.
             QTRY_VERIFY2_WITH_TIMEOUT(
                 x_input_focus() == probes->winId() && x_active_window() == probes->winId(),
-                qPrintable(QStringLiteral("round %1, before the hide: %2").arg(round).arg(keyboard_holders())), 15000);
+                qPrintable(QStringLiteral("round %1, before the hide: %2").arg(round).arg(who_has_the_keyboard())),
+                15000);
             // No reaction hides and shows one window at once: the show
             // comes once the manager has let the hidden window go and given
             // the keyboard to another of ours, as it is when the operator's
@@ -171,7 +157,8 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(
                 !probes->isVisible() && x_active_window() != probes->winId() &&
                     QWidget::find(x_input_focus()) != nullptr,
-                qPrintable(QStringLiteral("round %1, after the hide: %2").arg(round).arg(keyboard_holders())), 15000);
+                qPrintable(QStringLiteral("round %1, after the hide: %2").arg(round).arg(who_has_the_keyboard())),
+                15000);
             s.registry.show(FormId::frmProbes);
             QTest::qWait(kTypistGapMs);
             const char key = static_cast<char>('a' + round % 26);
@@ -180,7 +167,7 @@ private slots:
             QTRY_VERIFY2(field->text() == expected,
                          qPrintable(QStringLiteral("round %1: the field holds \"%2\", not \"%3\"; %4")
                                         .arg(round)
-                                        .arg(field->text(), expected, keyboard_holders())));
+                                        .arg(field->text(), expected, who_has_the_keyboard())));
             if (expected.size() > 20) {
                 field->clear();
                 expected.clear();
@@ -243,7 +230,7 @@ private slots:
             qt::FormWindow* w = s.window(middle);
             QVERIFY(w);
             QTRY_VERIFY2(has_the_keyboard(w) && x_input_focus() == w->winId(),
-                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(keyboard_holders())));
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(who_has_the_keyboard())));
             MouseLog mouse;
             QVERIFY2(again_until_seen([&] { return x_click(s.control(middle, button.toStdString())); },
                                       [&] { return s.tap.clicks.size() == clicks + 2; },
@@ -254,11 +241,12 @@ private slots:
             QTest::qWait(kTypistGapMs);
             QVERIFY(x_key("shift"));
             QTRY_VERIFY(witness.window);
-            QVERIFY2(witness.window == shown, qPrintable(QStringLiteral("round %1: the key reached %2; %3")
-                                                             .arg(round)
-                                                             .arg(name_of_window(witness.window), keyboard_holders())));
+            QVERIFY2(witness.window == shown,
+                     qPrintable(QStringLiteral("round %1: the key reached %2; %3")
+                                    .arg(round)
+                                    .arg(name_of_window(witness.window), who_has_the_keyboard())));
             QTRY_VERIFY2(has_the_keyboard(shown),
-                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(keyboard_holders())));
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(who_has_the_keyboard())));
         }
         report(QTest::currentDataTag(), n, clock);
     }

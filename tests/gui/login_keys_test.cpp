@@ -21,19 +21,6 @@ namespace {
 
 QString focused_name() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
 
-// Where the keyboard is, for a failure about window `w`: the focused
-// control and active window as the toolkit has them, the X server's focus
-// and the window the manager calls active.
-QString where_the_focus_is(const QWidget* w)
-{
-    const QWidget* active = QApplication::activeWindow();
-    return QStringLiteral("the focus is on '%1' of '%2'; X focus 0x%3 (%4), manager active 0x%5")
-        .arg(focused_name(), active ? active->windowTitle() : QStringLiteral("nothing"))
-        .arg(x_input_focus(), 0, 16)
-        .arg(x_input_focus() == w->winId() ? QStringLiteral("the window") : QStringLiteral("another"))
-        .arg(x_active_window(), 0, 16);
-}
-
 } // namespace
 
 class LoginKeys : public QObject {
@@ -225,7 +212,7 @@ private slots:
             !w->isVisible() && x_active_window() != w->winId() && QWidget::find(x_input_focus()) != nullptr, 15000);
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_VERIFY2(focused_name() == QString("Text2"), qPrintable(where_the_focus_is(w)));
+        QTRY_VERIFY2(focused_name() == QString("Text2"), qPrintable(who_has_the_keyboard()));
     }
 
     // A focus-out the toolkit reads while the X server keeps the keyboard on
@@ -247,7 +234,7 @@ private slots:
         QVERIFY(x_say_the_keyboard_left(w->winId()));
         QTRY_VERIFY2(left, "the toolkit still names a window active");
         disconnect(watch);
-        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text2"), qPrintable(where_the_focus_is(w)));
+        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text2"), qPrintable(who_has_the_keyboard()));
         QCOMPARE(x_input_focus(), w->winId());
         auto* text2 = static_cast<QLineEdit*>(s_->control(FormId::frmProbes, "Text2"));
         QVERIFY(x_type("7"));
@@ -285,7 +272,7 @@ private slots:
         QTRY_VERIFY(!x_property(w, "WM_STATE").contains(QLatin1String("Normal")));
         s_->registry.show(FormId::frmProbes);
         QVERIFY(x_keyboard_on(w));
-        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text1"), qPrintable(where_the_focus_is(w)));
+        QTRY_VERIFY2(w->isActiveWindow() && focused_name() == QString("Text1"), qPrintable(who_has_the_keyboard()));
     }
 
     void enterClicksTheFocusedButtonElseTheDefault()

@@ -56,18 +56,12 @@ QString clicked_names(const GuiSession& s)
 // the manager each see it, for a failure's message.
 QString where_the_keyboard_is(const QWidget* w)
 {
-    const auto title = [](const QWidget* x) { return x ? x->windowTitle() : QStringLiteral("nothing"); };
     const auto rect = [](const QRect& r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    const QWidget* focus = QApplication::focusWidget();
-    return QStringLiteral("'%1' is 0x%2; toolkit active: '%3', focus in '%4'; X focus 0x%5; manager active 0x%6; "
-                          "the toolkit has it at %7, the server at %8")
-        .arg(title(w))
+    return QStringLiteral("%1; '%2' (0x%3) is at %4 for the toolkit, at %5 for the server")
+        .arg(who_has_the_keyboard(), w->windowTitle())
         .arg(w->winId(), 0, 16)
-        .arg(title(QApplication::activeWindow()), title(focus ? focus->window() : nullptr))
-        .arg(x_input_focus(), 0, 16)
-        .arg(x_active_window(), 0, 16)
         .arg(rect(w->geometry()), rect(x_client_rect(w)));
 }
 

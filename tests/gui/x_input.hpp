@@ -143,6 +143,30 @@ inline bool has_the_keyboard(const QWidget* w)
            x_active_window() == w->winId();
 }
 
+// Who has the keyboard as the toolkit, the X server and the window manager
+// each see it, for a failure's message: it tells a window manager that
+// moved the keyboard elsewhere from a toolkit that lost track of it.
+inline QString who_has_the_keyboard()
+{
+    const auto named = [](const QWidget* w) {
+        return w ? QStringLiteral("'%1'").arg(w->windowTitle()) : QStringLiteral("nothing");
+    };
+    const auto window = [&named](WId id) {
+        if (!id)
+            return QStringLiteral("nothing");
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->internalWinId() == id)
+                return named(w);
+        return QStringLiteral("0x%1, not ours").arg(id, 0, 16);
+    };
+    const QWidget* focus = QApplication::focusWidget();
+    return QStringLiteral("toolkit: active %1, modal %2, focus on '%3' in %4; X server's keyboard: %5; "
+                          "manager's active: %6")
+        .arg(named(QApplication::activeWindow()), named(QApplication::activeModalWidget()),
+             focus ? focus->objectName() : QString(), named(focus ? focus->window() : nullptr), window(x_input_focus()),
+             window(x_active_window()));
+}
+
 // The window that the first key pressed while it lives reaches.
 struct KeyWitness : QObject {
     QPointer<QWidget> window;

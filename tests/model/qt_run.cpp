@@ -7,6 +7,7 @@
 #include "host/x11.hpp"
 
 #include "gui/gui_session.hpp"
+#include "gui/x_input.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -388,7 +389,8 @@ private:
     {
         std::optional<std::string> d = settle_and_compare();
         if (d && no_window_has_the_keyboard())
-            return "the keyboard reaches no window of ours (" + who_has_the_keyboard() + "): " + *d;
+            return "the keyboard reaches no window of ours (" + testing::who_has_the_keyboard().toStdString() +
+                   "): " + *d;
         return d;
     }
 
@@ -402,7 +404,7 @@ private:
             if (!d)
                 return d;
             if (t.elapsed() > 2000)
-                return *d + " (" + who_has_the_keyboard() + ")";
+                return *d + " (" + testing::who_has_the_keyboard().toStdString() + ")";
             QThread::msleep(2);
         }
     }
@@ -531,15 +533,6 @@ private:
     {
         const QWidgetList all = QApplication::topLevelWidgets();
         return id && std::ranges::any_of(all, [id](const QWidget* w) { return w->internalWinId() == id; });
-    }
-
-    // What Qt, the X server and the window manager each say has the
-    // keyboard, to tell a host fault from the window manager's own doing.
-    std::string who_has_the_keyboard() const
-    {
-        return "Qt's active window " + widget_name(QApplication::activeWindow()) + ", modal " +
-               widget_name(QApplication::activeModalWidget()) + ", X input focus on " + window_named(x_input_focus()) +
-               ", the window manager's active window " + window_named(x_active_window());
     }
 
     std::string window_named(WId id) const
