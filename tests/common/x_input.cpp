@@ -321,17 +321,25 @@ bool x_button(bool down, int button)
 
 namespace {
 
-// Whether the X server has the pointer at `global`, waiting a moment.
-bool pointer_reached(QPoint global)
+// Whether the X server has the pointer at `global`, waiting up to
+// `patience_ms`; says where it has it instead when it does not.
+bool pointer_reached(QPoint global, int patience_ms)
 {
     xcb_connection_t* c = connection();
-    return c && QTest::qWaitFor(
-                    [&] {
-                        XReply<xcb_query_pointer_reply_t> at(
-                            xcb_query_pointer_reply(c, xcb_query_pointer(c, root_of(c)), nullptr));
-                        return at && at->root_x == global.x() && at->root_y == global.y();
-                    },
-                    5000);
+    QPoint last(-1, -1);
+    const bool reached = c && QTest::qWaitFor(
+                                  [&] {
+                                      XReply<xcb_query_pointer_reply_t> at(
+                                          xcb_query_pointer_reply(c, xcb_query_pointer(c, root_of(c)), nullptr));
+                                      if (at)
+                                          last = QPoint(at->root_x, at->root_y);
+                                      return last == global;
+                                  },
+                                  patience_ms);
+    if (!reached)
+        qInfo("the X server has the pointer at (%d, %d), not at (%d, %d), after %d ms", last.x(), last.y(), global.x(),
+              global.y(), patience_ms);
+    return reached;
 }
 
 } // namespace
@@ -346,7 +354,7 @@ bool x_click(QPoint global, int button)
     // compositor that draws them itself, as kwin does, never shows Xwayland
     // the pointer on one.)
     if (in_a_wayland_session())
-        return x_move(global) && (!QGuiApplication::topLevelAt(global) || pointer_reached(global)) &&
+        return x_move(global) && (!QGuiApplication::topLevelAt(global) || pointer_reached(global, 5000)) &&
                through_the_compositor({"click", QString::number(button)});
     return x_move(global) && x_button(true, button) && x_button(false, button);
 }
