@@ -321,9 +321,9 @@ bool x_button(bool down, int button)
 
 namespace {
 
-// Whether the X server has the pointer at `global`, waiting up to
-// `patience_ms`; says where it has it instead when it does not.
-bool pointer_reached(QPoint global, int patience_ms)
+// Whether the X server has the pointer at `global`, waiting a moment; says
+// where it has it instead when it does not.
+bool pointer_reached(QPoint global)
 {
     xcb_connection_t* c = connection();
     QPoint last(-1, -1);
@@ -335,10 +335,10 @@ bool pointer_reached(QPoint global, int patience_ms)
                                           last = QPoint(at->root_x, at->root_y);
                                       return last == global;
                                   },
-                                  patience_ms);
+                                  5000);
     if (!reached)
-        qInfo("the X server has the pointer at (%d, %d), not at (%d, %d), after %d ms", last.x(), last.y(), global.x(),
-              global.y(), patience_ms);
+        qInfo("the X server has the pointer at (%d, %d), not at (%d, %d), after 5 s", last.x(), last.y(), global.x(),
+              global.y());
     return reached;
 }
 
@@ -354,7 +354,7 @@ bool x_click(QPoint global, int button)
     // compositor that draws them itself, as kwin does, never shows Xwayland
     // the pointer on one.)
     if (in_a_wayland_session())
-        return x_move(global) && (!QGuiApplication::topLevelAt(global) || pointer_reached(global, 5000)) &&
+        return x_move(global) && (!QGuiApplication::topLevelAt(global) || pointer_reached(global)) &&
                through_the_compositor({"click", QString::number(button)});
     return x_move(global) && x_button(true, button) && x_button(false, button);
 }
