@@ -120,16 +120,10 @@ private slots:
         const QPoint middle = w->screen()->geometry().center();
         const QPoint by(w->geometry().center().x() < middle.x() ? 24 : -24,
                         w->geometry().center().y() < middle.y() ? 16 : -16);
-        // Some managers let a window be dragged only a moment after it
-        // appeared: drag until one drag takes. It ends where the manager
-        // lets it go (some snap or resist), wherever it settles. Where the
-        // manager drops drags, one is made again after half a second, and a
-        // loaded manager may still be taking the first then (the wait for
-        // the pointer below covers that); elsewhere a drag may take its time.
-        const auto moved = [&] { return x_client_origin(w) != start; };
-        const bool may_drop = window_manager().drops(DroppedInput::FirstDragOfANewWindow);
-        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); }, moved, DroppedInput::FirstDragOfANewWindow,
-                                 may_drop ? 500 : 5000));
+        // The drag ends where the manager lets the window go (some snap or
+        // resist), wherever it settles; a loaded manager may take its time.
+        QVERIFY(x_drag_by_title_bar(w, by));
+        QTRY_VERIFY_WITH_TIMEOUT(x_client_origin(w) != start, 5000);
         // The move is over once the manager has let go of the pointer (a
         // loaded one may still be working through the drag's motion), the
         // place holds and the toolkit has been told of it.

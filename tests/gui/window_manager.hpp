@@ -21,8 +21,6 @@ enum class DroppedInput : unsigned {
     None = 0,
     // The first click on a window that has just appeared.
     FirstClickOnANewWindow = 1,
-    // The first drag of a window's title bar just after it appeared.
-    FirstDragOfANewWindow = 2,
     // The first close request (close box or Alt+F4) on a new window.
     FirstCloseOfANewWindow = 4,
 };
@@ -34,7 +32,6 @@ constexpr std::string_view name_of(DroppedInput kind)
 {
     switch (kind) {
     case DroppedInput::FirstClickOnANewWindow: return "the first click on a new window";
-    case DroppedInput::FirstDragOfANewWindow: return "the first drag of a new window";
     case DroppedInput::FirstCloseOfANewWindow: return "the first close request on a new window";
     default: return "input";
     }
@@ -67,11 +64,7 @@ struct WindowManagerPolicy {
 
 inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "openbox"},
-    WindowManagerPolicy{.name = "mutter",
-                        .drops_inputs = DroppedInput::FirstClickOnANewWindow | DroppedInput::FirstDragOfANewWindow |
-                                        DroppedInput::FirstCloseOfANewWindow,
-                        .keeps_title_bar_on_screen = true,
-                        .close_box_from_right = 19},
+    WindowManagerPolicy{.name = "mutter", .keeps_title_bar_on_screen = true, .close_box_from_right = 19},
     WindowManagerPolicy{.name = "kwin",
                         .drops_inputs = DroppedInput::FirstClickOnANewWindow,
                         .keeps_title_bar_on_screen = true,
