@@ -185,7 +185,7 @@ struct KeyWitness : QObject {
 // input is it made again, and every repeat is printed with the manager and
 // the test; anywhere else an input that shows no effect fails the test. A
 // click meant for the program that reached it and did nothing is never
-// made again (close requests and drags are the manager's to receive).
+// made again (close requests are the manager's to receive).
 template <class Input, class Seen>
 bool again_until_seen(Input input, Seen seen, DroppedInput kind, int patience_ms = 5000)
 {
