@@ -4,9 +4,12 @@
 # compositing and animations off where the manager has a switch for them.
 # plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
 # start by default: the compositor, headless, with Xwayland in place of
-# Xvfb. Sourced by scripts/with-x.
+# Xvfb. gnome-wayland is not in the list yet: about one round in a thousand
+# of the wrong-password road loses the field's selection or a key after the
+# box closes (docs/reliability.md); TARN_WM or TARN_WMS still choose it.
+# Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {
