@@ -27,6 +27,19 @@ namespace {
 
 constexpr int kTypistGapMs = 50;
 
+// Types `text` once `box` is gone. This timer may fire while the box's own
+// loop is still winding down, and in a Wayland session the tool that types
+// is waited on with the event loop running: started there, it would hold
+// the box's loop open, and the program's step after the box with it, until
+// everything was typed, which no operator's typing can do.
+void type_once_gone(const QPointer<QMessageBox>& box, const QString& text)
+{
+    if (box)
+        QTimer::singleShot(1, [box, text] { type_once_gone(box, text); });
+    else
+        x_type(text);
+}
+
 int rounds(int share)
 {
     const int total =
@@ -105,7 +118,7 @@ private slots:
                 if (!made)
                     return;
                 dismissed = true;
-                QTimer::singleShot(kTypistGapMs, [&next] { x_type(next); });
+                QTimer::singleShot(kTypistGapMs, [up, next] { type_once_gone(up, next); });
             });
             QVERIFY(x_key("Return"));
             QTRY_VERIFY2(watch.seen(),
