@@ -4,12 +4,9 @@
 # compositing and animations off where the manager has a switch for them.
 # plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
 # start by default: the compositor, headless, with Xwayland in place of
-# Xvfb. gnome-wayland is not in the list yet: now and then the X server
-# there keeps the key that closed a message box held down, and drops its
-# next press (docs/reliability.md); TARN_WM or TARN_WMS still choose it.
-# Sourced by scripts/with-x.
+# Xvfb. Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {

@@ -280,6 +280,29 @@ bool x_key(std::string_view chord)
     return press_chord(c, keys);
 }
 
+namespace {
+
+bool hold_key(std::string_view name, bool down)
+{
+    if (in_a_wayland_session())
+        return through_the_compositor(
+            {down ? "keydown" : "keyup", QString::fromUtf8(name.data(), qsizetype(name.size()))});
+    xcb_connection_t* c = connection();
+    const std::optional<Keysym> s = keysym_named(name);
+    if (!c || !s)
+        return false;
+    const std::optional<Place> place = key_map(c).find(*s);
+    if (!place || place->shifted)
+        return false;
+    fake_key(c, place->key, down);
+    return true;
+}
+
+} // namespace
+
+bool x_key_down(std::string_view key) { return hold_key(key, true); }
+bool x_key_up(std::string_view key) { return hold_key(key, false); }
+
 bool x_type(std::string_view text)
 {
     if (in_a_wayland_session())
@@ -321,6 +344,8 @@ bool x_button(bool down, int button)
 
 namespace {
 
+constexpr int kPointerPatienceMs = 5000;
+
 // Whether the X server has the pointer at `global`, waiting a moment; says
 // where it has it instead when it does not.
 bool pointer_reached(QPoint global)
@@ -335,10 +360,10 @@ bool pointer_reached(QPoint global)
                                           last = QPoint(at->root_x, at->root_y);
                                       return last == global;
                                   },
-                                  5000);
+                                  kPointerPatienceMs);
     if (!reached)
-        qInfo("the X server has the pointer at (%d, %d), not at (%d, %d), after 5 s", last.x(), last.y(), global.x(),
-              global.y());
+        qInfo("the X server has the pointer at (%d, %d), not at (%d, %d), after %d ms", last.x(), last.y(), global.x(),
+              global.y(), kPointerPatienceMs);
     return reached;
 }
 
@@ -490,6 +515,21 @@ WId x_input_focus()
     if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return 0;
     return reply->focus;
+}
+
+std::vector<int> x_keys_held()
+{
+    std::vector<int> held;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return held;
+    XReply<xcb_query_keymap_reply_t> map(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!map)
+        return held;
+    for (int key = 0; key < 256; ++key)
+        if (map->keys[key / 8] & (1u << (key % 8)))
+            held.push_back(key);
+    return held;
 }
 
 void x_drop_input_focus()

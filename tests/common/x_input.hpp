@@ -13,6 +13,7 @@
 #include <QtGui/qwindowdefs.h>
 
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +30,13 @@ bool x_key(std::string_view chord);
 // Types printable ASCII text, a key a character (Shift where the character
 // needs it).
 bool x_type(std::string_view text);
+// One key (no Shift: "Return", "Escape", a small letter) pressed or let
+// go as an input of its own, for a key held while what it does happens: a
+// box closed by a key's press is gone before the hand lets go of it.
+bool x_key_down(std::string_view key);
+bool x_key_up(std::string_view key);
+inline bool x_key_down(const QString& key) { return x_key_down(key.toStdString()); }
+inline bool x_key_up(const QString& key) { return x_key_up(key.toStdString()); }
 inline bool x_key(const char* chord) { return x_key(std::string_view(chord)); }
 inline bool x_type(const char* text) { return x_type(std::string_view(text)); }
 inline bool x_key(const QString& chord) { return x_key(chord.toStdString()); }
@@ -55,6 +63,9 @@ int x_inputs_delivered();
 // The X window that has the keyboard as the X server holds it, 0 for none:
 // where keys go, whatever the toolkit believes.
 WId x_input_focus();
+// The keycodes the X server holds down. One it holds with no key pressed
+// takes the key's next press for a repeat, and drops it with repeats off.
+std::vector<int> x_keys_held();
 // Takes the keyboard from every window, as a window manager that loses
 // track of it may.
 void x_drop_input_focus();

@@ -123,7 +123,7 @@ private slots:
         // The drag ends where the manager lets the window go (some snap or
         // resist), wherever it settles; a loaded manager may take its time.
         QVERIFY(x_drag_by_title_bar(w, by));
-        QTRY_VERIFY_WITH_TIMEOUT(x_client_origin(w) != start, 5000);
+        QTRY_VERIFY(x_client_origin(w) != start);
         // The move is over once the manager has let go of the pointer (a
         // loaded one may still be working through the drag's motion), the
         // place holds and the toolkit has been told of it.
@@ -224,9 +224,11 @@ private slots:
 
         const auto clicked_once = [&] { return !s.tap.clicks.empty(); };
         MouseLog mouse;
-        QVERIFY2(again_until_seen([&] { return x_click(s.control(road.form, road.control)); }, clicked_once,
-                                  DroppedInput::FirstClickOnANewWindow),
-                 qPrintable(QStringLiteral("the mouse: ") + mouse.lines.join("; ")));
+        const bool clicked_it = again_until_seen([&] { return x_click(s.control(road.form, road.control)); },
+                                                 clicked_once, DroppedInput::FirstClickOnANewWindow);
+        if (!clicked_it)
+            mouse.print("the mouse, from the click:");
+        QVERIFY2(clicked_it, "the click reached the control");
         QCOMPARE(s.tap.clicks.size(), 1u);
         QVERIFY(s.registry.state(road.shows) == FormState::Visible);
         qt::FormWindow* shown = s.window(road.shows);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,17 +28,21 @@ namespace {
 
 constexpr int kTypistGapMs = 50;
 
-// Types `text` once `box` is gone. This timer may fire while the box's own
+// Lets go of the key that closed `box`, if one is still held, and types
+// `text`, once the box is gone. This timer may fire while the box's own
 // loop is still winding down, and in a Wayland session the tool that types
 // is waited on with the event loop running: started there, it would hold
 // the box's loop open, and the program's step after the box with it, until
 // everything was typed, which no operator's typing can do.
-void type_once_gone(const QPointer<QMessageBox>& box, const QString& text)
+void type_once_gone(const QPointer<QMessageBox>& box, const QString& held, const QString& text)
 {
-    if (box)
-        QTimer::singleShot(1, [box, text] { type_once_gone(box, text); });
-    else
-        x_type(text);
+    if (box) {
+        QTimer::singleShot(1, [box, held, text] { type_once_gone(box, held, text); });
+        return;
+    }
+    if (!held.isEmpty())
+        x_key_up(held);
+    x_type(text);
 }
 
 int rounds(int share)
@@ -45,6 +50,14 @@ int rounds(int share)
     const int total =
         qEnvironmentVariableIsSet("TARN_STRESS_ROUNDS") ? qEnvironmentVariableIntValue("TARN_STRESS_ROUNDS") : 400;
     return std::max(1, total * share / 100);
+}
+
+QString keycodes(const std::vector<int>& keys)
+{
+    QStringList names;
+    for (const int k : keys)
+        names << QString::number(k);
+    return names.join(QStringLiteral(", "));
 }
 
 QPoint centre_of(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
@@ -100,6 +113,7 @@ private slots:
             const QString way = QString::fromLatin1(ways[round % 4]);
             const QString next = QStringLiteral("wrong%1").arg(round + 1);
             bool dismissed = false;
+            QString held;
             ModalBoxWatch watch([&](QMessageBox& box) {
                 const QPointer<QMessageBox> up(&box);
                 const auto gone = [&] { return !up || !up->isVisible(); };
@@ -110,15 +124,23 @@ private slots:
                     QTRY_VERIFY(x_frame(up).has_value() && x_active_window() == up->winId());
                     made = again_until_seen([&] { return x_click_close_box(up); }, gone,
                                             DroppedInput::FirstCloseOfANewWindow);
-                } else {
+                } else if (way == QLatin1String("space")) {
                     // A key reaches the box once the X server has its
-                    // keyboard there.
+                    // keyboard there. Space clicks OK on its release.
                     made = x_keyboard_on(up) && x_key(way);
+                } else {
+                    // Return and Escape close the box on their press, and a
+                    // hand lets go of the key only after that. Pressed and
+                    // let go at one instant, the key was now and then left
+                    // held down in GNOME's Wayland session, and its next
+                    // press taken for a repeat.
+                    made = x_keyboard_on(up) && x_key_down(way);
+                    held = way;
                 }
                 if (!made)
                     return;
                 dismissed = true;
-                QTimer::singleShot(kTypistGapMs, [up, next] { type_once_gone(up, next); });
+                QTimer::singleShot(kTypistGapMs, [up, held, next] { type_once_gone(up, held, next); });
             });
             QVERIFY(x_key("Return"));
             QTRY_VERIFY2(watch.seen(),
@@ -132,6 +154,12 @@ private slots:
                          qPrintable(QStringLiteral("round %1, dismissed by %2: the field holds \"%3\", not \"%4\"; %5")
                                         .arg(round)
                                         .arg(way, password->text(), next, who_has_the_keyboard())));
+            // Every key has been let go, so the server holds none down: a
+            // key it held would swallow that key's next press.
+            QTRY_VERIFY2(x_keys_held().empty(),
+                         qPrintable(QStringLiteral("round %1, dismissed by %2: the X server holds keycodes %3 down")
+                                        .arg(round)
+                                        .arg(way, keycodes(x_keys_held()))));
         }
         report("wrong password, box, next password", n, clock);
     }
@@ -245,10 +273,13 @@ private slots:
             QTRY_VERIFY2(has_the_keyboard(w) && x_input_focus() == w->winId(),
                          qPrintable(QStringLiteral("round %1: %2").arg(round).arg(who_has_the_keyboard())));
             MouseLog mouse;
-            QVERIFY2(again_until_seen([&] { return x_click(s.control(middle, button.toStdString())); },
-                                      [&] { return s.tap.clicks.size() == clicks + 2; },
-                                      DroppedInput::FirstClickOnANewWindow),
-                     qPrintable(QStringLiteral("round %1: the mouse: %2").arg(round).arg(mouse.lines.join("; "))));
+            const bool clicked = again_until_seen([&] { return x_click(s.control(middle, button.toStdString())); },
+                                                  [&] { return s.tap.clicks.size() == clicks + 2; },
+                                                  DroppedInput::FirstClickOnANewWindow);
+            if (!clicked)
+                mouse.print(qPrintable(QStringLiteral("round %1: the mouse, from the click:").arg(round)));
+            QVERIFY2(clicked,
+                     qPrintable(QStringLiteral("round %1: the click on %2 reached it").arg(round).arg(button)));
             QVERIFY(s.registry.state(middle) == FormState::NotLoaded);
             KeyWitness witness;
             QTest::qWait(kTypistGapMs);

@@ -24,10 +24,6 @@ enum class DroppedInput : unsigned {
     // The first close request (close box or Alt+F4) on a new window.
     FirstCloseOfANewWindow = 4,
 };
-constexpr DroppedInput operator|(DroppedInput a, DroppedInput b)
-{
-    return static_cast<DroppedInput>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
 constexpr std::string_view name_of(DroppedInput kind)
 {
     switch (kind) {
