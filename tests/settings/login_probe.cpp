@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,16 +128,34 @@ TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned ch
     // that was ever written by the program, and reading them would take
     // hours.
     constexpr std::uintptr_t kLargest = std::uintptr_t{4} << 30;
+    // The buffer is left out by its place, not by its mapping's: the kernel
+    // may have merged its mapping with a neighbour.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> searched;
     for (const auto& [begin, end] : regions) {
-        if (begin == own || end - begin > kLargest)
+        if (end - begin > kLargest)
             continue;
+        if (begin < own + kChunk && own < end) {
+            if (begin < own)
+                searched.emplace_back(begin, own);
+            if (own + kChunk < end)
+                searched.emplace_back(own + kChunk, end);
+        } else {
+            searched.emplace_back(begin, end);
+        }
+    }
+    for (const auto& [begin, end] : searched) {
         for (std::uintptr_t at = begin; at < end;) {
             const std::size_t want = std::min<std::uintptr_t>(kChunk, end - at);
             const ssize_t got = ::pread(mem, buffer, want, static_cast<off_t>(at));
             if (got <= 0)
                 break;
             const auto n = static_cast<std::size_t>(got);
-            for (std::size_t i = 0; i < n; ++i)
+            // The chunks overlap so that a copy across their border is seen.
+            // A copy that starts in the overlap is counted with the next
+            // chunk, which holds it whole, and not twice.
+            const bool last = n < want || at + n >= end;
+            const std::size_t step = !last && n > longest ? n - longest : n;
+            for (std::size_t i = 0; i < step; ++i)
                 for (std::size_t p = 0; p < passwords.size(); ++p) {
                     const std::vector<unsigned char>& masked = passwords[p];
                     if (masked.empty() || (buffer[i] ^ kMask) != masked[0])
@@ -146,8 +165,7 @@ TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned ch
                             matches(buffer + i, masked, kLayouts[l]))
                             ++found[p][l];
                 }
-            // Overlap the chunks so a copy across their border is seen.
-            at += n > longest ? n - longest : n;
+            at += step;
             if (n < want)
                 break;
         }
@@ -159,23 +177,51 @@ TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned ch
 }
 
 // One copy of a password in each layout, for the search to find: a search
-// that misses a layout cannot pass for a clean result.
-std::vector<unsigned char> planted_copies(const std::vector<unsigned char>& masked)
-{
-    std::vector<unsigned char> planted(masked.size() * (16 + 2 + 1) + 64, 0xFF);
-    std::size_t at = 16;
-    for (const Layout layout : kLayouts) {
-        for (std::size_t k = 0; k < masked.size(); ++k) {
-            planted[at + k * layout.stride] = masked[k] ^ kMask;
-            for (std::size_t z = 1; z < layout.width; ++z)
-                planted[at + k * layout.stride + z] = 0;
+// that misses a layout cannot pass for a clean result. Each copy ends its
+// own page, with an inaccessible page after it so the kernel cannot merge
+// the mapping with a neighbour: the end of a mapping is where the search's
+// chunks overlap, and a copy there must be counted once.
+class PlantedCopies {
+public:
+    explicit PlantedCopies(const std::vector<unsigned char>& masked)
+    {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        for (std::size_t l = 0; l < std::size(kLayouts); ++l) {
+            const Layout layout = kLayouts[l];
+            const std::size_t length = masked.empty() ? 0 : (masked.size() - 1) * layout.stride + layout.width;
+            void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED || length > page)
+                continue;
+            auto* area = static_cast<unsigned char*>(mapped);
+            ::mprotect(area + page, page, PROT_NONE);
+            std::memset(area, 0xFF, page);
+            unsigned char* copy = area + page - length;
+            for (std::size_t k = 0; k < masked.size(); ++k) {
+                copy[k * layout.stride] = masked[k] ^ kMask;
+                for (std::size_t z = 1; z < layout.width; ++z)
+                    copy[k * layout.stride + z] = 0;
+            }
+            areas_[l] = area;
+            page_ = page;
         }
-        at += masked.size() * layout.stride + 16;
+        // Written before the search reads memory behind the compiler's back.
+        asm volatile("" : : "r"(areas_.data()) : "memory");
     }
-    // Written before the search reads memory behind the compiler's back.
-    asm volatile("" : : "r"(planted.data()) : "memory");
-    return planted;
-}
+    ~PlantedCopies()
+    {
+        for (unsigned char* area : areas_)
+            if (area) {
+                ::explicit_bzero(area, page_);
+                ::munmap(area, 2 * page_);
+            }
+    }
+    PlantedCopies(const PlantedCopies&) = delete;
+    PlantedCopies& operator=(const PlantedCopies&) = delete;
+
+private:
+    std::array<unsigned char*, std::size(kLayouts)> areas_{};
+    std::size_t page_ = 0;
+};
 
 } // namespace
 
@@ -245,12 +291,13 @@ int main(int argc, char** argv)
         if (mode == "--scan") {
             // Events the login left queued run first, as they would.
             QCoreApplication::processEvents();
-            std::vector<std::vector<unsigned char>> planted(passwords.size());
-            for (std::size_t p = 0; p < passwords.size(); ++p)
-                planted[p] = planted_copies(passwords[p]);
-            Copies found = copies_in_memory(passwords);
-            for (std::vector<unsigned char>& copies : planted)
-                ::explicit_bzero(copies.data(), copies.size());
+            Copies found;
+            {
+                std::vector<std::unique_ptr<PlantedCopies>> planted;
+                for (const std::vector<unsigned char>& masked : passwords)
+                    planted.push_back(std::make_unique<PlantedCopies>(masked));
+                found = copies_in_memory(passwords);
+            }
             int total = 0;
             for (std::size_t p = 0; p < found.size(); ++p) {
                 for (int& n : found[p]) {
