@@ -294,6 +294,7 @@ int main(int argc, char** argv)
             Copies found;
             {
                 std::vector<std::unique_ptr<PlantedCopies>> planted;
+                planted.reserve(passwords.size());
                 for (const std::vector<unsigned char>& masked : passwords)
                     planted.push_back(std::make_unique<PlantedCopies>(masked));
                 found = copies_in_memory(passwords);
