@@ -178,49 +178,49 @@ TARN_UNCHECKED Copies copies_in_memory(const std::vector<std::vector<unsigned ch
 
 // One copy of a password in each layout, for the search to find: a search
 // that misses a layout cannot pass for a clean result. Each copy ends its
-// own page, with an inaccessible page after it so the kernel cannot merge
+// own mapping, with an inaccessible page after it so the kernel cannot merge
 // the mapping with a neighbour: the end of a mapping is where the search's
 // chunks overlap, and a copy there must be counted once.
 class PlantedCopies {
 public:
     explicit PlantedCopies(const std::vector<unsigned char>& masked)
     {
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         for (std::size_t l = 0; l < std::size(kLayouts); ++l) {
             const Layout layout = kLayouts[l];
             const std::size_t length = masked.empty() ? 0 : (masked.size() - 1) * layout.stride + layout.width;
-            void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped == MAP_FAILED || length > page)
+            // Whole pages for the longest password, and the guard page.
+            const std::size_t room = std::max<std::size_t>(1, (length + page_ - 1) / page_) * page_;
+            void* mapped = ::mmap(nullptr, room + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
                 continue;
             auto* area = static_cast<unsigned char*>(mapped);
-            ::mprotect(area + page, page, PROT_NONE);
-            std::memset(area, 0xFF, page);
-            unsigned char* copy = area + page - length;
+            ::mprotect(area + room, page_, PROT_NONE);
+            std::memset(area, 0xFF, room);
+            unsigned char* copy = area + room - length;
             for (std::size_t k = 0; k < masked.size(); ++k) {
                 copy[k * layout.stride] = masked[k] ^ kMask;
                 for (std::size_t z = 1; z < layout.width; ++z)
                     copy[k * layout.stride + z] = 0;
             }
-            areas_[l] = area;
-            page_ = page;
+            areas_[l] = {area, room};
         }
         // Written before the search reads memory behind the compiler's back.
         asm volatile("" : : "r"(areas_.data()) : "memory");
     }
     ~PlantedCopies()
     {
-        for (unsigned char* area : areas_)
+        for (const auto& [area, room] : areas_)
             if (area) {
-                ::explicit_bzero(area, page_);
-                ::munmap(area, 2 * page_);
+                ::explicit_bzero(area, room);
+                ::munmap(area, room + page_);
             }
     }
     PlantedCopies(const PlantedCopies&) = delete;
     PlantedCopies& operator=(const PlantedCopies&) = delete;
 
 private:
-    std::array<unsigned char*, std::size(kLayouts)> areas_{};
-    std::size_t page_ = 0;
+    const std::size_t page_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::array<std::pair<unsigned char*, std::size_t>, std::size(kLayouts)> areas_{};
 };
 
 } // namespace
