@@ -227,7 +227,8 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
             QTimer::singleShot(0, this, [this] { finish_waiting(); });
         }
         break;
-    case XEventNote::Kind::FocusOffer: break;
+    case XEventNote::Kind::FocusOffer:
+    case XEventNote::Kind::Mapped: break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
         if (focus_in_ && QWidget::find(static_cast<WId>(note->window)))

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -186,6 +187,26 @@ void mark_event_order(QWidget& window)
     xcb_flush(c);
 }
 
+void withdraw(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_unmap_window(c, id);
+    // The unmap alone says nothing to a manager that has not mapped the
+    // window yet (ICCCM 4.1.4). An event is sent as 32 bytes.
+    xcb_unmap_notify_event_t notice{};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = root_of(c);
+    notice.window = id;
+    std::array<char, 32> bytes{};
+    std::memcpy(bytes.data(), &notice, sizeof notice);
+    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   bytes.data());
+    xcb_flush(c);
+}
+
 void set_input_focus(QWidget& window, std::uint32_t time)
 {
     xcb_connection_t* c = x_connection();
@@ -274,6 +295,12 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
         if (f->mode == XCB_NOTIFY_MODE_GRAB || f->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
             return std::nullopt; // a grab, or the pointer's window: not a change of keyboard
         return XEventNote{.kind = XEventNote::Kind::FocusIn, .window = f->event};
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+        if (m->event != m->window)
+            return std::nullopt; // a child's, reported to its parent
+        return XEventNote{.kind = XEventNote::Kind::Mapped, .window = m->window};
     }
     case XCB_GE_GENERIC: {
         const auto* xi = reinterpret_cast<const XiDeviceEventHead*>(e);

@@ -52,6 +52,11 @@ bool is_viewable(QWidget& window);
 // later than `time`. Does nothing off X11.
 void set_input_focus(QWidget& window, std::uint32_t time);
 
+// Takes a window the toolkit has hidden off the screen once more: unmaps it
+// and tells the manager it is withdrawn, as ICCCM asks of a client and as
+// the toolkit does on a hide. Does nothing off X11.
+void withdraw(QWidget& window);
+
 // Asks the server for an event on `window` (a property of ours appended
 // nothing, as ICCCM does to learn the time) that reaches us after every
 // event the server sent before this request: an OrderMark note. Does
@@ -69,10 +74,20 @@ std::optional<unsigned long> manager_active_window();
 struct XEventNote {
     // Dismissal is a manager's close request; FocusOffer a manager's offer
     // of the keyboard to a window, or a request to activate it; OrderMark
-    // the answer to mark_event_order.
-    enum class Kind { Key, ButtonPress, ButtonRelease, Dismissal, FocusOffer, FocusIn, ActiveWindow, OrderMark } kind;
-    std::uint32_t time = 0;   // all but FocusIn
-    unsigned long window = 0; // FocusIn, FocusOffer, OrderMark
+    // the answer to mark_event_order; Mapped a window of ours mapped.
+    enum class Kind {
+        Key,
+        ButtonPress,
+        ButtonRelease,
+        Dismissal,
+        FocusOffer,
+        FocusIn,
+        ActiveWindow,
+        OrderMark,
+        Mapped
+    } kind;
+    std::uint32_t time = 0;   // all but FocusIn and Mapped
+    unsigned long window = 0; // FocusIn, FocusOffer, OrderMark, Mapped
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);

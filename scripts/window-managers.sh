@@ -4,13 +4,10 @@
 # compositing and animations off where the manager has a switch for them.
 # plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
 # start by default: the compositor, headless, with Xwayland in place of
-# Xvfb. gnome-wayland is not in the list yet: on a loaded machine a window
-# hidden just after a title-bar drag can stay managed, and in a Wayland
-# session the tests cannot see when the compositor's move is over
-# (docs/reliability.md); TARN_WM or TARN_WMS still choose it.
+# Xvfb.
 # Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {

@@ -551,6 +551,18 @@ bool x_give_the_keyboard_to(WId window)
     return x_input_focus() == window;
 }
 
+bool x_map_as_another_client(WId window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(c) == 0;
+    if (connected) {
+        xcb_map_window(c, static_cast<xcb_window_t>(window));
+        round_trip(c);
+    }
+    xcb_disconnect(c);
+    return connected;
+}
+
 WId x_active_window()
 {
     xcb_connection_t* c = connection();

@@ -71,6 +71,9 @@ std::vector<int> x_keys_held();
 void x_drop_input_focus();
 // Moves the keyboard to the window, past the window manager.
 bool x_give_the_keyboard_to(WId window);
+// Maps the window from a connection of its own, as a client other than
+// its owner may: the manager takes it as a request to show the window.
+bool x_map_as_another_client(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for
 // none; it may lag behind the X server's input focus.
 WId x_active_window();

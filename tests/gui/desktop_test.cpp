@@ -41,6 +41,12 @@ bool probes_over_console(GuiSession& s, QLineEdit*& field)
 // it as a normal, managed one.
 bool withdrawn(const QWidget* w) { return !x_property(w, "WM_STATE").contains(QLatin1String("Normal")); }
 
+bool unmapped(const QWidget* w)
+{
+    return x_tool_output(QStringLiteral("xwininfo"), {"-id", QString::number(w->winId())})
+        .contains(QLatin1String("IsUnMapped"));
+}
+
 // What the X server says of a top-level window: its WM_STATE, its map
 // state and its parent (the manager's frame, or the root once the manager
 // has let it go).
@@ -163,6 +169,32 @@ private slots:
                                         .arg(left.y())));
         }
         QTRY_COMPARE(w->geometry().topLeft(), left);
+    }
+
+    // A hidden window that something maps again (a manager still working
+    // through its last show, or another client) goes off the screen again,
+    // and its next show is an ordinary one.
+    void aHiddenWindowStaysHiddenWhoeverMapsIt()
+    {
+        GuiSession s;
+        qt::FormWindow* w = s.open(FormId::frmTraceroute);
+        QVERIFY(w);
+        QTRY_VERIFY(!withdrawn(w));
+        s.registry.hide(FormId::frmTraceroute);
+        QTRY_VERIFY(withdrawn(w) && unmapped(w));
+
+        QVERIFY(x_map_as_another_client(w->winId()));
+        // A manager answers map requests in their order: once it has shown
+        // a window asked for after, it has answered this one.
+        qt::FormWindow* after = s.open(FormId::frmDeamon);
+        QVERIFY(after);
+        QTRY_VERIFY(!withdrawn(after) && !unmapped(after));
+        QTRY_VERIFY2(withdrawn(w) && unmapped(w), qPrintable(x_window_state(w)));
+        QVERIFY(!w->isVisible());
+
+        s.registry.show(FormId::frmTraceroute);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY2(!withdrawn(w) && !unmapped(w), qPrintable(x_window_state(w)));
     }
 
     void theShownWindowHasTheKeyboard_data()
