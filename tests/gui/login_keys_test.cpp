@@ -1,6 +1,7 @@
 // The login window's keys, masking and message box, and focus coming back
 // where it was, through real X input.
 
+#include "focus_log.hpp"
 #include "gui_session.hpp"
 #include "modal_box.hpp"
 #include "window_manager.hpp"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 
 using namespace tarn;
@@ -164,13 +166,24 @@ private slots:
                 return;
             if (close_box && !QTest::qWaitFor([&] { return up && x_active_window() == up->winId(); }))
                 return;
-            (void)again_until_seen([&] { return close_box ? x_click_close_box(up) : x_key(dismiss); }, dismissed,
+            // Return and Escape close the box on their press, and a hand
+            // lets go of the key only after that; Space clicks OK on its
+            // release.
+            const bool on_press = dismiss == QLatin1String("Return") || dismiss == QLatin1String("Escape");
+            const auto input = [&] {
+                return close_box ? x_click_close_box(up) : on_press ? x_key_down(dismiss) : x_key(dismiss);
+            };
+            (void)again_until_seen(input, dismissed,
                                    close_box ? DroppedInput::FirstCloseOfANewWindow : DroppedInput::None);
+            if (on_press)
+                x_key_up(dismiss);
         });
         QVERIFY(x_key("Return"));
         QTRY_VERIFY(watch.seen());
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
         QVERIFY2(!watch.forced(), "the box did not close");
+        // A key the X server still held down would swallow its next press.
+        QTRY_VERIFY2(x_keys_held().empty(), "the X server holds a key down after the box");
         QCOMPARE(text, QString("Invalid Password, try again!"));
         QCOMPARE(title, QString("Login"));
         QCOMPARE(icon, QMessageBox::NoIcon);
@@ -194,12 +207,20 @@ private slots:
     void focusComesBackWhereItWasAfterHideAndShow()
     {
         s_ = std::make_unique<GuiSession>();
+        // Rare under fluxbox: after the show the console had the keyboard
+        // again, as the toolkit, the X server and the manager all said.
+        FocusLog log;
+        const auto print_on_failure = qScopeGuard([&log] {
+            if (QTest::currentTestFailed())
+                log.print("the focus as the toolkit moved it:");
+        });
         QVERIFY(s_->open(FormId::AlertSystem));
         qt::FormWindow* w = s_->open(FormId::frmProbes);
         QVERIFY(w && QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(focused_name(), QString("Text1"));
         QVERIFY(x_key("Tab"));
         QTRY_COMPARE(focused_name(), QString("Text2"));
+        log.mark("hide");
         s_->registry.hide(FormId::frmProbes);
         // Hidden as far as the window manager is concerned too, and the
         // keyboard handed on to another window of ours, as it is when an
@@ -210,6 +231,7 @@ private slots:
         // let go.
         QTRY_VERIFY_WITH_TIMEOUT(
             !w->isVisible() && x_active_window() != w->winId() && QWidget::find(x_input_focus()) != nullptr, 15000);
+        log.mark("show");
         s_->registry.show(FormId::frmProbes);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_VERIFY2(focused_name() == QString("Text2"), qPrintable(who_has_the_keyboard()));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "print_lines.hpp"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace tarn::testing {
 
@@ -50,13 +50,7 @@ public:
         }
         return false;
     }
-    // Whole, one line each: a failure's message is cut at 1 KiB.
-    void print(const char* heading) const
-    {
-        std::fprintf(stderr, "%s\n", heading);
-        for (const QString& line : lines)
-            std::fprintf(stderr, "  %s\n", qPrintable(line));
-    }
+    void print(const char* heading) const { print_lines(heading, lines); }
 
 private:
     quint64 last_time_ = 0;
