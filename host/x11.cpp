@@ -85,6 +85,20 @@ std::optional<QMargins> read_frame_extents(xcb_connection_t* c, xcb_window_t win
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+// Sends an event to the window manager, as ICCCM and EWMH have clients do:
+// to the root, for whoever redirects or watches its children. An event
+// goes on the wire as 32 bytes, whatever its own type's size.
+template <typename Event>
+void tell_the_manager(xcb_connection_t* c, const Event& event)
+{
+    static_assert(sizeof(Event) <= 32);
+    std::array<char, 32> bytes{};
+    std::memcpy(bytes.data(), &event, sizeof event);
+    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   bytes.data());
+    xcb_flush(c);
+}
+
 } // namespace
 
 std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds wait)
@@ -102,9 +116,7 @@ std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds
     request.format = 32;
     request.window = id;
     request.type = atoms(c).request_frame_extents;
-    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    tell_the_manager(c, request);
     // The answer is a property change on our own window; a manager that
     // does not answer at once costs at most `wait`, on first display only.
     QElapsedTimer clock;
@@ -195,16 +207,12 @@ void withdraw(QWidget& window)
     const auto id = static_cast<xcb_window_t>(window.winId());
     xcb_unmap_window(c, id);
     // The unmap alone says nothing to a manager that has not mapped the
-    // window yet (ICCCM 4.1.4). An event is sent as 32 bytes.
+    // window yet (ICCCM 4.1.4).
     xcb_unmap_notify_event_t notice{};
     notice.response_type = XCB_UNMAP_NOTIFY;
     notice.event = root_of(c);
     notice.window = id;
-    std::array<char, 32> bytes{};
-    std::memcpy(bytes.data(), &notice, sizeof notice);
-    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   bytes.data());
-    xcb_flush(c);
+    tell_the_manager(c, notice);
 }
 
 void set_input_focus(QWidget& window, std::uint32_t time)

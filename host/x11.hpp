@@ -67,10 +67,10 @@ void mark_event_order(QWidget& window);
 // nothing when the manager does not keep that name, or off X11.
 std::optional<unsigned long> manager_active_window();
 
-// What the host's keyboard rules need to know of one event of the toolkit's
-// X connection: an operator's key or button, with its X time, a window of
-// ours that has just been given the keyboard, or the manager naming another
-// window active.
+// What the host's rules need to know of one event of the toolkit's X
+// connection: an operator's key or button, with its X time, a window of
+// ours that has just been given the keyboard or mapped, or the manager
+// naming another window active.
 struct XEventNote {
     // Dismissal is a manager's close request; FocusOffer a manager's offer
     // of the keyboard to a window, or a request to activate it; OrderMark

@@ -4,8 +4,7 @@
 # compositing and animations off where the manager has a switch for them.
 # plasma-wayland and gnome-wayland are the Wayland sessions Plasma and GNOME
 # start by default: the compositor, headless, with Xwayland in place of
-# Xvfb.
-# Sourced by scripts/with-x.
+# Xvfb. Sourced by scripts/with-x.
 
 TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
 
