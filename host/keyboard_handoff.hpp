@@ -55,6 +55,8 @@ public:
     void take_off_screen(QWidget& window, std::function<void()> take_off);
     // `window` is shown again: a take-off still waiting for it is dropped.
     void keep_on_screen(const QWidget& window);
+    // Whether a step is still waiting for the manager.
+    bool holding_steps() const { return !waiting_.empty(); }
 
     // A message box is about to close: the keyboard goes back to `parent`
     // before the box is gone, so no key typed after the dismissal is lost.

@@ -140,6 +140,8 @@ QWidget* QtWindowHost::control(WindowHandle window, ControlIndex control) const
     return w ? w->control(control) : nullptr;
 }
 
+bool QtWindowHost::steps_waiting() const { return keyboard_->holding_steps(); }
+
 WindowHandle QtWindowHost::realise(FormId form, const FormDescription& description)
 {
     const auto handle = static_cast<WindowHandle>(next_handle_++);

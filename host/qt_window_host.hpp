@@ -40,6 +40,8 @@ public:
     // For tests and tools: the widgets behind a handle.
     FormWindow* window(WindowHandle window) const;
     QWidget* control(WindowHandle window, ControlIndex control) const;
+    // Whether steps asked for are still waiting to reach the screen.
+    bool steps_waiting() const;
 
 private:
     void take_back_the_keyboard();
