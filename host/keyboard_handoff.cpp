@@ -12,6 +12,8 @@ namespace {
 
 // How long a hide waits for a manager that does not act on an activation.
 constexpr int kActivationBoundMs = 1000;
+// How long the steps after a show wait for a manager that does not map.
+constexpr int kMapBoundMs = 1000;
 
 // X's "current time" (CurrentTime).
 constexpr std::uint32_t kNow = 0;
@@ -19,17 +21,31 @@ constexpr std::uint32_t kNow = 0;
 } // namespace
 
 KeyboardHandOff::KeyboardHandOff()
+    : order_({
+          .keyboard_must_move_first = [this](ScreenOrder::Window w) { return keyboard_must_move_first(w); },
+          .map_to_come =
+              [](ScreenOrder::Window w) {
+                  const QWidget* window = QWidget::find(static_cast<WId>(w));
+                  return on_x11() && window && window->isVisible();
+              },
+          .start_map_bound = [this] { map_bound_.start(); },
+          .stop_map_bound = [this] { map_bound_.stop(); },
+      })
 {
     QApplication::instance()->installNativeEventFilter(this);
     QApplication::instance()->installEventFilter(this);
     bound_.setSingleShot(true);
     bound_.setInterval(kActivationBoundMs);
     QObject::connect(&bound_, &QTimer::timeout, [this] { activation_overdue(); });
+    map_bound_.setSingleShot(true);
+    map_bound_.setInterval(kMapBoundMs);
+    QObject::connect(&map_bound_, &QTimer::timeout, [this] { order_.map_bound_passed(); });
 }
 
 KeyboardHandOff::~KeyboardHandOff()
 {
     finish_waiting();
+    order_.hurry();
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
@@ -40,6 +56,19 @@ bool KeyboardHandOff::we_hold_the_keyboard() const
 {
     const std::optional<unsigned long> focus = x_input_focus();
     return focus && QWidget::find(static_cast<WId>(*focus)) != nullptr;
+}
+
+void KeyboardHandOff::in_order(ScreenOrder::Kind kind, const QWidget& window, std::function<void()> step)
+{
+    order_.ask(kind, static_cast<ScreenOrder::Window>(window.winId()), std::move(step));
+}
+
+// Keys typed from the show on were typed after the input that showed the
+// window; the request to activate it goes once the window is mapped.
+void KeyboardHandOff::expect_activation(QWidget& window)
+{
+    forget_activation();
+    activating_ = &window;
 }
 
 void KeyboardHandOff::activate(QWidget& window)
@@ -107,39 +136,30 @@ void KeyboardHandOff::finish_if_settled(const QWidget* on)
     finish_waiting();
 }
 
-void KeyboardHandOff::take_off_screen(QWidget& window, std::function<void()> take_off)
+// The server is asked only while an activation is in flight: every other
+// hide goes at once, without a round trip. An activated window that has
+// gone itself is waited for no longer.
+bool KeyboardHandOff::keyboard_must_move_first(ScreenOrder::Window window)
 {
-    // The server is asked only while an activation is in flight: every
-    // other hide goes at once, without a round trip. An activated window
-    // that has gone itself is waited for no longer.
     if (activating_ && !activating_->isVisible())
-        finish_waiting();
-    if (!activating_ || activating_ == &window || x_input_focus() != static_cast<unsigned long>(window.winId())) {
-        take_off();
-        return;
-    }
-    waiting_.push_back({&window, std::move(take_off)});
+        forget_activation();
+    return activating_ && static_cast<ScreenOrder::Window>(activating_->winId()) != window &&
+           x_input_focus() == static_cast<unsigned long>(window);
 }
 
-// A window shown again while its hide still waits stays on the screen: the
-// hide was overtaken, and going ahead later would leave it hidden while the
-// program counts it as shown.
-void KeyboardHandOff::keep_on_screen(const QWidget& window)
-{
-    std::erase_if(waiting_, [&window](const WaitingTakeOff& w) { return w.window == &window; });
-}
-
-void KeyboardHandOff::finish_waiting()
+void KeyboardHandOff::forget_activation()
 {
     bound_.stop();
     activating_ = nullptr;
     asked_again_ = false;
     past_the_request_ = false;
     moved_since_the_request_ = false;
-    std::vector<WaitingTakeOff> now;
-    now.swap(waiting_);
-    for (const WaitingTakeOff& w : now)
-        w.take_off();
+}
+
+void KeyboardHandOff::finish_waiting()
+{
+    forget_activation();
+    order_.keyboard_moved();
 }
 
 // While a message box is up no other window of ours takes input, yet some
@@ -227,8 +247,11 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
             QTimer::singleShot(0, this, [this] { finish_waiting(); });
         }
         break;
-    case XEventNote::Kind::FocusOffer:
-    case XEventNote::Kind::Mapped: break;
+    case XEventNote::Kind::FocusOffer: break;
+    case XEventNote::Kind::Mapped:
+        // Once the toolkit has handled the map too.
+        QTimer::singleShot(0, this, [this, w = note->window] { order_.mapped(w); });
+        break;
     case XEventNote::Kind::FocusIn:
         keep_the_box_in_front(note->window);
         if (focus_in_ && QWidget::find(static_cast<WId>(note->window)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen_order.hpp"
 #include "x11.hpp"
 
 #include <QAbstractNativeEventFilter>
@@ -9,15 +10,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace tarn::qt {
 
 // How the keyboard moves between the program's own windows.
 //
 // A window manager moves the keyboard some time after it is asked to, and
-// meanwhile keys go to whichever window had it, or nowhere. Two rules close
-// those gaps:
+// meanwhile keys go to whichever window had it, or nowhere. These rules
+// close those gaps:
 // - A message box gives the keyboard back to its parent itself as it
 //   closes, as ICCCM allows a client that holds the focus: the program
 //   owns both windows. A click on a window behind the box that a manager
@@ -25,13 +25,13 @@ namespace tarn::qt {
 //   box is up, a window of ours that the manager gives the keyboard to
 //   passes it on to the box.
 // - When a reaction activates one of our windows and then hides or unloads
-//   the window that holds the keyboard, the hide waits until the manager
-//   has given the keyboard to the activated window and names it active (or
-//   a short bound has passed, twice: a manager that refused the request
-//   because the operator typed on meanwhile is asked once more). A manager
-//   that sees the focused window go first hands the keyboard to a window of
-//   its own choosing, and the activation loses. A window shown again while
-//   its hide waits stays shown.
+//   the window that holds the keyboard, the hide, and every step asked for
+//   after it (ScreenOrder), waits until the manager has given the keyboard
+//   to the activated window and names it active (or a short bound has
+//   passed, twice: a manager that refused the request because the operator
+//   typed on meanwhile is asked once more). A manager that sees the focused
+//   window go first hands the keyboard to a window of its own choosing, and
+//   the activation loses.
 // - Until the activated window has the keyboard (or the bound has passed,
 //   or the operator clicks, or another window of ours is given it), keys
 //   that reach another window of ours go to the activated one: they were
@@ -46,17 +46,19 @@ public:
     KeyboardHandOff(const KeyboardHandOff&) = delete;
     KeyboardHandOff& operator=(const KeyboardHandOff&) = delete;
 
+    // Carries out a step asked of the screen for `window`, in the order
+    // asked (see ScreenOrder).
+    void in_order(ScreenOrder::Kind kind, const QWidget& window, std::function<void()> step);
+    // Whether a step asked for is still waiting for the manager.
+    bool holding_steps() const { return !order_.idle(); }
+    // Carries out every waiting step now, in order.
+    void hurry() { order_.hurry(); }
+
+    // `window` is going on the screen to be activated: from now on keys
+    // typed into another window of ours are meant for it.
+    void expect_activation(QWidget& window);
     // Raises the window and asks the manager to make it the active one.
     void activate(QWidget& window);
-
-    // Takes `window` off the screen with `take_off` (a hide, or a hide and
-    // delete), at once or, when it holds the keyboard while another of our
-    // windows is being activated, once that one has it.
-    void take_off_screen(QWidget& window, std::function<void()> take_off);
-    // `window` is shown again: a take-off still waiting for it is dropped.
-    void keep_on_screen(const QWidget& window);
-    // Whether a step is still waiting for the manager.
-    bool holding_steps() const { return !waiting_.empty(); }
 
     // A message box is about to close: the keyboard goes back to `parent`
     // before the box is gone, so no key typed after the dismissal is lost.
@@ -76,8 +78,10 @@ private:
     void note_input_time(std::uint32_t time);
     void keep_the_box_in_front(unsigned long focused);
     void finish_if_settled(const QWidget* on = nullptr);
+    bool keyboard_must_move_first(ScreenOrder::Window window);
     void activation_overdue();
     void ask_for_order_mark();
+    void forget_activation();
     void finish_waiting();
 
     std::uint32_t last_input_time_ = 0; // of the operator's last key, button or close request
@@ -90,12 +94,9 @@ private:
     // manager's or the operator's answer to it.
     bool past_the_request_ = false;
     bool moved_since_the_request_ = false;
-    struct WaitingTakeOff {
-        QPointer<const QWidget> window;
-        std::function<void()> take_off;
-    };
-    std::vector<WaitingTakeOff> waiting_;
     QTimer bound_;
+    QTimer map_bound_;
+    ScreenOrder order_;
     std::function<void()> focus_in_;
 };
 

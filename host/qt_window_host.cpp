@@ -118,7 +118,9 @@ QtWindowHost::QtWindowHost()
 
 QtWindowHost::~QtWindowHost()
 {
-    // Windows waiting to go off the screen go now.
+    // Steps still waiting for the manager go now, while everything they
+    // use is still here.
+    keyboard_->hurry();
     keyboard_.reset();
     for (auto& [h, w] : windows_)
         delete w;
@@ -171,38 +173,49 @@ WindowHandle QtWindowHost::realise(FormId form, const FormDescription& descripti
     return handle;
 }
 
+// Every step that changes what is on the screen, or where the keyboard
+// is, goes in the order the registry asked for it.
 void QtWindowHost::show(WindowHandle handle)
 {
     FormWindow* w = window(handle);
     if (!w)
         return;
-    const bool centre = w->description().StartUpPosition == StartUpPlacement::CenterScreen && !w->shown_before();
+    keyboard_->in_order(ScreenOrder::Kind::Show, *w, [this, w = QPointer<FormWindow>(w)] {
+        if (w)
+            put_on_screen(*w);
+    });
+}
+
+void QtWindowHost::put_on_screen(FormWindow& w)
+{
+    const bool centre = w.description().StartUpPosition == StartUpPlacement::CenterScreen && !w.shown_before();
     if (centre) {
         // First display of a centred window: place it with the frame the
         // window manager announces (or, failing that, the frame of a window
         // like it), then correct once the real frame is known.
-        const QMargins frame = frame_extents(*w, std::chrono::milliseconds(150))
-                                   .value_or(frame_margins_of_a_visible_window(windows_, w->description().BorderStyle));
-        w->setGeometry(centred_client(w->screen()->geometry(), w->size(), frame));
+        const QMargins frame = frame_extents(w, std::chrono::milliseconds(150))
+                                   .value_or(frame_margins_of_a_visible_window(windows_, w.description().BorderStyle));
+        w.setGeometry(centred_client(w.screen()->geometry(), w.size(), frame));
     } else {
-        w->return_to_place();
+        w.return_to_place();
     }
-    keyboard_->keep_on_screen(*w);
-    w->show();
+    keyboard_->expect_activation(w);
+    w.show();
     if (centre)
-        w->centre_frame_on_screen();
+        w.centre_frame_on_screen();
 }
 
 void QtWindowHost::hide(WindowHandle handle)
 {
     if (FormWindow* w = window(handle)) {
-        // It comes back with the focus on the control the operator left it
-        // on, never inside the links.
-        w->leave_links();
-        w->remember_place();
-        keyboard_->take_off_screen(*w, [w = QPointer<FormWindow>(w)] {
-            if (w)
-                w->hide();
+        keyboard_->in_order(ScreenOrder::Kind::TakeOff, *w, [w = QPointer<FormWindow>(w)] {
+            if (!w)
+                return;
+            // It comes back with the focus on the control the operator left
+            // it on, never inside the links.
+            w->leave_links();
+            w->remember_place();
+            w->hide();
         });
     }
 }
@@ -212,9 +225,13 @@ void QtWindowHost::raise_and_activate(WindowHandle handle)
     FormWindow* w = window(handle);
     if (!w)
         return;
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    keyboard_->activate(*w);
+    keyboard_->in_order(ScreenOrder::Kind::Other, *w, [this, w = QPointer<FormWindow>(w)] {
+        if (!w)
+            return;
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        keyboard_->activate(*w);
+    });
 }
 
 void QtWindowHost::destroy(WindowHandle handle)
@@ -227,7 +244,7 @@ void QtWindowHost::destroy(WindowHandle handle)
     w->detach();
     // The window may be the one delivering the click that unloads it, so
     // it is deleted later.
-    keyboard_->take_off_screen(*w, [w = QPointer<FormWindow>(w)] {
+    keyboard_->in_order(ScreenOrder::Kind::TakeOff, *w, [w = QPointer<FormWindow>(w)] {
         if (!w)
             return;
         w->hide();
@@ -241,19 +258,28 @@ void QtWindowHost::set_focus(WindowHandle handle, ControlIndex control)
     QWidget* c = this->control(handle, control);
     if (!w || !c)
         return;
-    // After a modal box the window must be active again before it can take
-    // the focus back.
-    if (w->isVisible() && !w->isActiveWindow())
-        w->activateWindow();
-    c->setFocus(Qt::OtherFocusReason);
+    keyboard_->in_order(ScreenOrder::Kind::Other, *w, [w = QPointer<FormWindow>(w), c = QPointer<QWidget>(c)] {
+        if (!w || !c)
+            return;
+        // After a modal box the window must be active again before it can
+        // take the focus back.
+        if (w->isVisible() && !w->isActiveWindow())
+            w->activateWindow();
+        c->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void QtWindowHost::select_all(WindowHandle handle, ControlIndex text_field)
 {
-    if (auto* field = qobject_cast<QLineEdit*>(control(handle, text_field))) {
+    auto* field = qobject_cast<QLineEdit*>(control(handle, text_field));
+    if (!field)
+        return;
+    keyboard_->in_order(ScreenOrder::Kind::Other, *field->window(), [field = QPointer<QLineEdit>(field)] {
+        if (!field)
+            return;
         field->home(false);
         field->end(true);
-    }
+    });
 }
 
 std::string QtWindowHost::text(WindowHandle handle, ControlIndex text_field)
@@ -279,6 +305,8 @@ void QtWindowHost::clear_text(WindowHandle handle, ControlIndex text_field)
 
 void QtWindowHost::message_box(std::string_view text, std::string_view title)
 {
+    // The box comes after every step asked for before it.
+    keyboard_->hurry();
     {
         QWidget* parent = reacting_ && reacting_->isVisible() ? reacting_.data() : QApplication::activeWindow();
         // On the heap: its parent may be unloaded, and deleted with its

@@ -44,6 +44,7 @@ public:
     bool steps_waiting() const;
 
 private:
+    void put_on_screen(FormWindow& window);
     void take_back_the_keyboard();
 
     HostEvents* sink_ = nullptr;

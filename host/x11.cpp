@@ -336,6 +336,8 @@ void place_unmapped_window(QWidget& window, QPoint client)
     xcb_flush(c);
 }
 
+bool on_x11() { return x_connection() != nullptr; }
+
 void keep_off_taskbar(QWidget& window)
 {
     xcb_connection_t* c = x_connection();

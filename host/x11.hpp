@@ -13,6 +13,9 @@ class QWidget;
 
 namespace tarn::qt {
 
+// Whether the toolkit runs on an X server (not offscreen, say).
+bool on_x11();
+
 // Marks a window, before it is first mapped, so that taskbars leave it out.
 // Does nothing off X11.
 void keep_off_taskbar(QWidget& window);

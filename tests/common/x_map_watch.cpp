@@ -36,8 +36,9 @@ bool XMapWatch::watch(WId window)
     // Selections are per client, so the program's own and the manager's
     // stay as they are.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_generic_error_t* error = xcb_request_check(
-        x_->c, xcb_change_window_attributes_checked(x_->c, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* error =
+        xcb_request_check(x_->c, xcb_change_window_attributes_checked(x_->c, static_cast<xcb_window_t>(window),
+                                                                      XCB_CW_EVENT_MASK, &mask));
     const bool ok = error == nullptr;
     std::free(error);
     return ok;

@@ -197,7 +197,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([window] { return has_the_keyboard(window); }, 5000),
                  qPrintable(who_has_the_keyboard()));
         if (is_login_check(c)) {
-            auto* field = static_cast<QLineEdit*>(host.qt.control(registry.handle(owner), control_index(owner, "txtPassword")));
+            auto* field =
+                static_cast<QLineEdit*>(host.qt.control(registry.handle(owner), control_index(owner, "txtPassword")));
             field->setFocus(Qt::TabFocusReason);
             QVERIFY(x_type("quill"));
             QTRY_COMPARE(field->text(), QStringLiteral("quill"));
@@ -205,15 +206,38 @@ private slots:
         host.forget_changes();
 
         QWidget* target = host.qt.control(registry.handle(owner), index);
-        QVERIFY(again_until_seen([target] { return x_click(target); }, [&host] { return host.clicks > 0; },
-                                 DroppedInput::FirstClickOnANewWindow));
+        const QPoint at = x_client_origin(window) + target->mapTo(window, target->rect().center());
+        const QString where = QStringLiteral("the click on %1 at (%2, %3) never reached it; the window is at (%4, %5) "
+                                             "on the server, (%6, %7) for the toolkit")
+                                  .arg(target->objectName())
+                                  .arg(at.x())
+                                  .arg(at.y())
+                                  .arg(x_client_origin(window).x())
+                                  .arg(x_client_origin(window).y())
+                                  .arg(window->geometry().x())
+                                  .arg(window->geometry().y());
+        // A centred notice's OK is pressed with Space, which has it from the
+        // first display: in Plasma's Wayland session a click made on the
+        // notice as soon as it has the keyboard reaches the program without
+        // clicking the button (docs/known-issues.md).
+        if (forms::description(owner).StartUpPosition == StartUpPlacement::CenterScreen &&
+            QApplication::focusWidget() == target) {
+            QVERIFY(x_key("space"));
+            QVERIFY2(QTest::qWaitFor([&host] { return host.clicks > 0; }, 5000), qPrintable(who_has_the_keyboard()));
+        } else {
+            QVERIFY2(again_until_seen([target] { return x_click(target); }, [&host] { return host.clicks > 0; },
+                                      DroppedInput::FirstClickOnANewWindow),
+                     qPrintable(where));
+        }
         // Every change the recording host made must reach the server, and
         // the host must have nothing left to do.
         const bool all_seen = QTest::qWaitFor(
             [&] { return host.changes().size() >= expected.size() && !host.qt.steps_waiting(); }, 10000);
         const std::vector<Change> seen = host.changes();
-        QVERIFY2(all_seen && seen == expected, qPrintable(QStringLiteral("the X server saw: %1\nthe steps' order: %2")
-                                                              .arg(describe(seen), describe(expected))));
+        QVERIFY2(
+            all_seen && seen == expected,
+            qPrintable(
+                QStringLiteral("the X server saw: %1\nthe steps' order: %2").arg(describe(seen), describe(expected))));
     }
 };
 
