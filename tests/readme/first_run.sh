@@ -10,33 +10,12 @@ log=${1:?usage: first_run.sh LOG}
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null || true' EXIT
 
-# until_ok SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; fails,
-# naming WHAT and showing the run's output, when the deadline passes or
-# scripts/run has ended first.
-until_ok() {
-  local seconds=$1 what=$2
-  local deadline=$((SECONDS + seconds))
-  shift 2
-  until "$@"; do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      echo "scripts/run ended while waiting for $what; its output:" >&2
-      tail -n 40 "$log" >&2
-      exit 1
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || { echo "no $what within $seconds s" >&2; tail -n 40 "$log" >&2; exit 1; }
-    sleep 0.2
-  done
+program=scripts/run
+on_failure() {
+  echo "the output of scripts/run:" >&2
+  tail -n 40 "$log" >&2
 }
-
-# has_keyboard TITLE: the window titled TITLE is mapped, and both the window
-# manager and the X server give it the keyboard.
-has_keyboard() {
-  local windows focus active
-  windows=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
-  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
-  active=$(xdotool getactivewindow 2>/dev/null) || return 1
-  grep -qx "$focus" <<<"$windows" && grep -qx "$active" <<<"$windows"
-}
+. tests/common/x_waits.sh
 
 bash scripts/run >"$log" 2>&1 &
 pid=$!
@@ -48,4 +27,4 @@ until_ok 20 "the end of scripts/run after Escape" ended
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" -eq 0 ] || { echo "scripts/run ended with status $status; its output:" >&2; tail -n 40 "$log" >&2; exit 1; }
+[ "$status" -eq 0 ] || { echo "scripts/run ended with status $status" >&2; on_failure; exit 1; }
