@@ -7,6 +7,7 @@
 #include "keyboard_handoff.hpp"
 #include "look.hpp"
 #include "text.hpp"
+#include "window_icon.hpp"
 #include "x11.hpp"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ QtWindowHost::QtWindowHost()
     // held, so each window opened would cost memory for good.
     QPixmapCache::setCacheLimit(0);
     install_accessibility();
+    QApplication::setWindowIcon(program_icon()); // every window's, the message box's too
     // Whenever the toolkit is left with no active window, and whenever one
     // of ours is given the keyboard, the toolkit is checked against the X
     // server once it has handled the events read so far.

@@ -16,33 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# until DEADLINE_SECONDS WHAT COMMAND...: polls COMMAND until it succeeds;
-# fails the test, naming WHAT, when the deadline passes or tarn has ended.
-until_ok() {
-  local seconds=$1 what=$2
-  local deadline=$((SECONDS + seconds))
-  shift 2
-  until "$@"; do
-    kill -0 "$pid" 2>/dev/null || { echo "tarn ended while waiting for $what" >&2; exit 1; }
-    [ "$SECONDS" -lt "$deadline" ] || {
-      echo "no $what within $seconds s; the keyboard is at" \
-        "'$(xdotool getwindowfocus getwindowname 2>/dev/null || echo nothing)'" >&2
-      exit 1
-    }
-    sleep 0.05
-  done
-}
-
-# has_keyboard TITLE: the window titled TITLE is mapped, the window manager
-# calls it active and the X server gives it the keyboard. Polled rather than
-# waited for with --sync, which fails when a window it inspects goes away.
-has_keyboard() {
-  local windows focus active
-  windows=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return 1
-  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
-  active=$(xdotool getactivewindow 2>/dev/null) || return 1
-  grep -qx "$focus" <<<"$windows" && grep -qx "$active" <<<"$windows"
-}
+program=tarn
+. "$(dirname "$0")/../common/x_waits.sh"
 
 # An empty settings folder: the default password applies.
 XDG_CONFIG_HOME=$config "$tarn" &
