@@ -4,6 +4,7 @@
 // against it.
 
 #include "child_process.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,24 +67,9 @@ inline std::string expect_refused(const ChildResult& r, const std::string& file,
 
 class ScratchConfig {
 public:
-    ScratchConfig()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tarn-settings-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchConfig()
-    {
-        // Cases take rights away; give them back so everything can go.
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
-            if (!entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-    ScratchConfig(const ScratchConfig&) = delete;
-    ScratchConfig& operator=(const ScratchConfig&) = delete;
+    ScratchConfig() = default;
 
-    fs::path config_home() const { return root_ / "config"; }
+    fs::path config_home() const { return temp_.path() / "config"; }
     fs::path folder() const { return config_home() / "tarn"; }
     fs::path ini() const { return folder() / "tarn.ini"; }
 
@@ -93,11 +79,11 @@ public:
         std::ofstream(ini(), std::ios::binary) << bytes;
     }
 
-    fs::path root() const { return root_; }
+    fs::path root() const { return temp_.path(); }
 
     ChildOptions options() const
     {
-        return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", root_.string()}},
+        return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", temp_.path().string()}},
                 .unset = {},
                 .working_directory = {},
                 .input = {},
@@ -151,8 +137,8 @@ public:
     void give_to_nobody() const
     {
         std::error_code ignored;
-        change_owner(root_, kNobody, kNoGroup);
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
+        change_owner(temp_.path(), kNobody, kNoGroup);
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.path(), ignored))
             change_owner(entry.path(), kNobody, kNoGroup);
     }
 
@@ -185,7 +171,7 @@ public:
     }
 
 private:
-    fs::path root_;
+    TempFolder temp_;
 };
 
 } // namespace tarn::testing
