@@ -18,7 +18,14 @@ namespace tarn {
 
 // What a place on the way is to the settings, for the messages and the
 // rules of trust.
-enum class Place { Home, Base, Folder, File };
+enum class Place {
+    Above,  // a folder above the home folder or XDG_CONFIG_HOME, "/" included
+    Link,   // a symbolic link on the way to the home folder or XDG_CONFIG_HOME
+    Home,   // the home folder, when the configuration folder is ~/.config
+    Base,   // the configuration folder
+    Folder, // its tarn folder
+    File,   // the settings file
+};
 
 // How far what was opened may be trusted: only what the user alone can
 // change is; the user's own file that others may also change is not, but a
@@ -48,10 +55,14 @@ struct Opened {
 
 enum class Create { No, Yes };
 
-// From the home folder (or XDG_CONFIG_HOME) down to the settings folder, one
-// name at a time, each judged as opened. Missing folders are created, 0700,
-// when asked; none that exists is ever changed. The settings folder comes
-// back opened for reading names in it (O_PATH).
+// From "/" down to the settings folder, one name at a time, each judged as
+// opened: every folder must be root's or the user's and closed to others
+// (a sticky folder of root's, such as /tmp, is the one exception above the
+// configuration folder), and below the home folder or XDG_CONFIG_HOME links
+// are not followed. What is missing means "no settings" only in a folder
+// that others cannot write to. Missing folders are created, 0700, when
+// asked; none that exists is ever changed. The settings folder comes back
+// opened for reading names in it (O_PATH).
 Opened open_settings_folder(const SettingsLocation& location, Create create, uid_t user);
 
 // The settings file in the folder opened above, for reading, without

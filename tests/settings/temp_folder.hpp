@@ -4,13 +4,24 @@
 // ends, rights it took away given back first.
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace tarn::testing {
+
+// Gives a path (a link itself, not what it points to) to another owner. A
+// case set up with the wrong owner would test something else, so a refusal
+// throws, which fails the case with the reason.
+inline void change_owner(const std::filesystem::path& p, uid_t user, gid_t group)
+{
+    if (::lchown(p.c_str(), user, group) != 0)
+        throw std::system_error(errno, std::generic_category(), "lchown " + p.native());
+}
 
 class TempFolder {
 public:
