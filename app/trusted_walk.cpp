@@ -69,18 +69,24 @@ Opened refused(SettingsError error)
     return o;
 }
 
-Opened failed_open(int error, Place place, const std::string& path)
+// Whose the folder is that a name was looked up in: only the user can give
+// themselves back the right to search their own.
+enum class Parent { Own, Others };
+
+Opened failed_open(int error, Place place, const std::string& path, Parent parent = Parent::Own)
 {
     if (error == ENOENT)
         return {};
     if (error == ENOTDIR && place != Place::File)
         return refused(about(place, path, "is not a folder", move_aside(path)));
     const std::string says = "cannot be reached (" + error_text(error) + ")";
-    const std::string parent = parent_of(path);
+    const std::string folder = parent_of(path);
+    if (error != EACCES)
+        return refused(about(place, path, says, move_aside(path)));
     return refused(about(place, path, says,
-                         error == EACCES
-                             ? "give yourself back the right to search " + parent + " (chmod u+rwx " + parent + ")"
-                             : move_aside(path)));
+                         parent == Parent::Own
+                             ? "give yourself back the right to search " + folder + " (chmod u+rwx " + folder + ")"
+                             : kOwnConfigHome));
 }
 
 // What was opened, judged by what its descriptor holds.
@@ -102,6 +108,7 @@ struct Step {
     FileDescriptor fd;
     std::string path;    // where it really is
     bool shared = false; // others may put names in it (a sticky folder of root's)
+    Parent whose = Parent::Own;
 };
 
 // A name that is not there, in a folder others may write to: it may have
@@ -139,7 +146,7 @@ Entry open_entry(const Step& folder, const std::string& name, Place place, const
     if (!e.fd) {
         const int error = errno;
         e.failed = error == ENOENT && folder.shared ? missing_from_shared(place, path, folder.path)
-                                                    : failed_open(error, place, path);
+                                                    : failed_open(error, place, path, folder.whose);
         return e;
     }
     if (::fstat(e.fd.get(), &e.st) != 0) {
@@ -158,9 +165,10 @@ Opened step_into(Entry e, Place place, const std::string& path, const std::strin
     if (!e.fd)
         return std::move(e.failed);
     const bool shared = shared_by_root(e.st) && (e.st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const Parent whose = e.st.st_uid == user ? Parent::Own : Parent::Others;
     Opened o = judged(std::move(e.fd), e.st, place, path, user);
     if (o.reached == Reached::Trusted)
-        chain.push_back({std::move(o.fd), real_path, shared});
+        chain.push_back({std::move(o.fd), real_path, shared, whose});
     return o;
 }
 
@@ -236,8 +244,8 @@ Opened walk_to_start(const std::string& start, Place start_place, Create create,
         if (target[0] == '/')
             chain.resize(1);
     }
-    // Where the start ends in ".." or "/", the folder it comes to was judged
-    // as one above it: now it is judged as the start.
+    // Where the start is "/" or ends in "." or "..", the folder it comes to
+    // was judged as one above it: now it is judged as the start.
     struct stat st {};
     if (::fstat(chain.back().fd.get(), &st) != 0)
         return failed_open(errno, start_place, start);

@@ -209,6 +209,22 @@ std::vector<HostileCase> hostile_cases()
                      {"/bin/mv", (s.root() / "shared/m").string(), (s.root() / "shared/elsewhere").string()});
              },
          .layout = {.config = "shared/m/vcfg", .from_home = false}},
+        // A folder of root's on the way that the operator cannot search: no
+        // chmod of theirs mends it.
+        {.name = "FolderAboveThatOnlyRootCanSearch",
+         .setup = [](const ScratchConfig& s) { s.write_ini(planted_ini()); },
+         .named = base,
+         .why = "cannot be reached (permission denied)",
+         .passwd = Passwd::Refuses,
+         .fix = "set XDG_CONFIG_HOME",
+         .needs_root = true,
+         .as_a_user = true,
+         .after_handover =
+             [](const ScratchConfig& s) {
+                 change_owner(s.root() / "closed", 0, 0);
+                 fs::permissions(s.root() / "closed", P::owner_all);
+             },
+         .layout = {.config = "closed/config", .from_home = false}},
         {"BaseIsRootsOwnSharedStickyFolder",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
