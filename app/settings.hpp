@@ -1,34 +1,25 @@
 #pragma once
 
 // The per-user settings file: where the console's password hash is kept, and
-// whether it can be trusted.
+// whether it can be trusted. The pieces are units of their own: the location
+// (settings_location.hpp), the trusted walk (trusted_walk.hpp), the bounded
+// read (bounded_read.hpp), the format (ini_format.hpp) and the atomic write
+// (atomic_write.hpp); this is the layer that puts them together.
 
+#include "atomic_write.hpp"
 #include "runtime/password_verifier.hpp"
+#include "settings_error.hpp"
+#include "settings_location.hpp"
 
+#include <optional>
 #include <string>
 
 namespace tarn {
 
-// Where the settings file is: $XDG_CONFIG_HOME/tarn/tarn.ini, or
-// ~/.config/tarn/tarn.ini, following the XDG base directory rules (a
-// relative XDG_CONFIG_HOME is ignored; with HOME unset or empty the home
-// folder comes from the user database).
-struct SettingsLocation {
-    std::string home;    // the home folder the base is in; empty with XDG_CONFIG_HOME
-    std::string base;    // the configuration base folder
-    std::string folder;  // base/tarn
-    std::string file;    // folder/tarn.ini; empty when no path can be built
-    std::string problem; // why no path can be built, or empty
-    std::string brief;   // the same without the environment's values
-};
-SettingsLocation settings_location();
-
 struct StoredPassword {
-    std::string hash;    // the encoded hash to check against
-    std::string file;    // the settings file it came from, for messages
-    std::string problem; // why the stored password cannot be used, or empty
-    std::string brief;   // the same without paths or account numbers
-    std::string fix;     // what mends it, when setting a new password does not
+    std::string hash;                   // the encoded hash to check against
+    std::string file;                   // the settings file it came from, for messages
+    std::optional<SettingsError> error; // why the stored password cannot be used
 };
 
 // Reads login/password_hash. The built-in default applies only when there is
@@ -36,13 +27,13 @@ struct StoredPassword {
 // file without the key. Anything else that stands in the way (a folder that
 // is a file or a link, a folder that cannot be searched, an I/O error), a
 // file or folder another user controls, a file that is not a settings file,
-// or a hash that cannot be checked is a problem, never a reason to fall back
+// or a hash that cannot be checked is an error, never a reason to fall back
 // to the default.
 StoredPassword read_stored_password();
 
 struct PasswordWrite {
-    std::string error;          // empty on success
-    bool file_replaced = false; // whether the settings file was replaced all the same
+    Replaced replaced = Replaced::Yes;  // whether the settings file was replaced, even on an error
+    std::optional<SettingsError> error; // none on success
 };
 
 // Writes a new hash atomically: folders it creates are 0700, the file 0600.

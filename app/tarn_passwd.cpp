@@ -196,8 +196,8 @@ int main(int argc, char** argv)
                         "The hash is written to %s.\n"
                         "When the console refuses every password, the line it writes to standard error\n"
                         "says why and how to mend it.\n",
-                        where.problem.empty() ? (where.file + ", readable by its owner only").c_str()
-                                              : ("the settings file, but " + where.problem).c_str());
+                        !where.error ? (where.file + ", readable by its owner only").c_str()
+                                     : ("the settings file, but " + where.error->detail).c_str());
             return 0;
         }
         if (arg == "-v" || arg == "--version") {
@@ -232,8 +232,9 @@ int main(int argc, char** argv)
     const auto hash = tarn::hash_password(password.view(), tarn::HashCost::Interactive);
     if (!hash)
         return fail("could not compute the password hash");
-    if (const tarn::PasswordWrite written = tarn::write_password_hash(*hash); !written.error.empty())
-        return fail(written.error + (written.file_replaced ? "" : "; nothing was changed"));
+    if (const tarn::PasswordWrite written = tarn::write_password_hash(*hash); written.error)
+        return fail(written.error->with_fix() +
+                    (written.replaced == tarn::Replaced::No ? "; nothing was changed" : ""));
     std::fprintf(stderr, "tarn-passwd: password set in %s\n", tarn::settings_file_path().c_str());
     return 0;
 }

@@ -50,7 +50,39 @@ struct HostileCase {
     bool as_a_user = false;  // rights that root would pass: run as an unprivileged account
     // Run once the tree is the unprivileged account's (as root, as_a_user).
     std::function<void(const ScratchConfig&)> after_handover{};
+    ScratchLayout layout{}; // where the configuration folder is
 };
+
+// Gives the folder M below the scratch folder to the second account, open
+// to all, and lets that account reach it.
+void hand_folder_m_to_the_intruder(const ScratchConfig& s, const std::string& m = "m")
+{
+    fs::permissions(s.root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    change_owner(s.root() / m, ScratchConfig::kIntruder, ScratchConfig::kIntruder);
+    fs::permissions(s.root() / m, fs::perms::all);
+}
+
+// The settings in m/vcfg, with m the second account's and open to all; when
+// RENAMED, that account then renames vcfg within m.
+HostileCase in_another_accounts_open_folder(const std::string& name, bool renamed)
+{
+    return {.name = name,
+            .setup = [](const ScratchConfig& s) { s.write_ini(planted_ini()); },
+            .named = [](const ScratchConfig& s) { return s.root() / "m"; },
+            .why = "belongs to another user",
+            .passwd = Passwd::Refuses,
+            .fix = "set XDG_CONFIG_HOME",
+            .needs_root = true,
+            .as_a_user = true,
+            .after_handover =
+                [renamed](const ScratchConfig& s) {
+                    hand_folder_m_to_the_intruder(s);
+                    if (renamed)
+                        ScratchConfig::as_the_intruder(
+                            {"/bin/mv", (s.root() / "m/vcfg").string(), (s.root() / "m/x").string()});
+                },
+            .layout = {.config = "m/vcfg", .from_home = false}};
+}
 
 std::vector<HostileCase> hostile_cases()
 {
@@ -130,6 +162,69 @@ std::vector<HostileCase> hostile_cases()
          },
          base, "can be changed by other users", Passwd::Refuses, "set XDG_CONFIG_HOME", true, true,
          [](const ScratchConfig& s) { change_owner(s.config_home(), 0, 0); }},
+        // Every folder from "/" down to the configuration folder, the home
+        // folder and those above XDG_CONFIG_HOME included, is judged: an
+        // emptied folder that another account could have emptied never
+        // means the default.
+        // The operator set a password with tarn-passwd; the home folder was
+        // then opened to all, and the second account moved .config away.
+        {.name = "HomeOpenToOthersAndConfigMovedAway",
+         .setup = [](const ScratchConfig&) {},
+         .named = [](const ScratchConfig& s) { return s.root(); },
+         .why = "can be changed by other users",
+         .passwd = Passwd::Refuses,
+         .fix = "chmod go-w ",
+         .needs_root = true,
+         .as_a_user = true,
+         .after_handover =
+             [](const ScratchConfig& s) {
+                 s.set_password_as_a_user("S3cret");
+                 fs::permissions(s.root(), P::all);
+                 ScratchConfig::as_the_intruder(
+                     {"/bin/mv", s.config_home().string(), s.config_home().string() + ".gone"});
+             },
+         .layout = {.config = ".config", .from_home = true}},
+        // XDG_CONFIG_HOME in a folder of the second account's, open to all
+        // (the operator's settings were written there before this was
+        // judged); then the second account renames it away.
+        in_another_accounts_open_folder("ConfigHomeInAnotherAccountsOpenFolder", false),
+        in_another_accounts_open_folder("ConfigHomeInAnotherAccountsOpenFolderRenamed", true),
+        // The same folder of the second account's in a folder shared like
+        // /tmp, moved away whole: a name missing from a shared folder may
+        // have been anyone's. tarn-passwd makes it anew, the operator's.
+        {.name = "ConfigHomeInASharedFolderMovedAway",
+         .setup = [](const ScratchConfig& s) { s.write_ini(planted_ini()); },
+         .named = [](const ScratchConfig& s) { return s.root() / "shared/m"; },
+         .why = "is not there, in a folder shared with other users",
+         .passwd = Passwd::Repairs,
+         .fix = {},
+         .needs_root = true,
+         .as_a_user = true,
+         .after_handover =
+             [](const ScratchConfig& s) {
+                 change_owner(s.root() / "shared", 0, 0);
+                 fs::permissions(s.root() / "shared", P::all | P::sticky_bit);
+                 hand_folder_m_to_the_intruder(s, "shared/m");
+                 ScratchConfig::as_the_intruder(
+                     {"/bin/mv", (s.root() / "shared/m").string(), (s.root() / "shared/elsewhere").string()});
+             },
+         .layout = {.config = "shared/m/vcfg", .from_home = false}},
+        // A folder of root's on the way that the operator cannot search: no
+        // chmod of theirs mends it.
+        {.name = "FolderAboveThatOnlyRootCanSearch",
+         .setup = [](const ScratchConfig& s) { s.write_ini(planted_ini()); },
+         .named = base,
+         .why = "cannot be reached (permission denied)",
+         .passwd = Passwd::Refuses,
+         .fix = "set XDG_CONFIG_HOME",
+         .needs_root = true,
+         .as_a_user = true,
+         .after_handover =
+             [](const ScratchConfig& s) {
+                 change_owner(s.root() / "closed", 0, 0);
+                 fs::permissions(s.root() / "closed", P::owner_all);
+             },
+         .layout = {.config = "closed/config", .from_home = false}},
         {"BaseIsRootsOwnSharedStickyFolder",
          [](const ScratchConfig& s) {
              s.write_ini(planted_ini());
@@ -167,7 +262,7 @@ protected:
 TEST_P(HostileSettings, TheLoginRefusesTheDefaultAndThePlantedHash)
 {
     const HostileCase& c = GetParam();
-    const ScratchConfig scratch;
+    const ScratchConfig scratch(c.layout);
     set_up(scratch);
     for (const std::string& typed : {std::string("quill"), kPlanted}) {
         const ChildResult r = scratch.log_in(typed, scratch.options(), {}, c.as_a_user);
@@ -193,7 +288,7 @@ std::map<std::string, unsigned> modes_on_the_way(const ScratchConfig& scratch)
 TEST_P(HostileSettings, TarnPasswdRepairsOrRefusesWithTheFix)
 {
     const HostileCase& c = GetParam();
-    const ScratchConfig scratch;
+    const ScratchConfig scratch(c.layout);
     set_up(scratch);
     std::vector<std::string> argv = c.as_a_user ? ScratchConfig::as_an_unprivileged_user() : std::vector<std::string>{};
     argv.push_back(TARN_PASSWD);
@@ -296,14 +391,19 @@ TEST(SettingsLocation, NoHomeAtAllRefusesEveryPassword)
     EXPECT_NE(log.find("until it is mended: set HOME"), std::string::npos) << log;
 }
 
-// A home folder that others may write to: another account swaps its own
-// .config in and out (an atomic exchange, in a tight loop) while the login
-// reads the settings, so that what was checked and what is read could be
-// two different files. Every read gives the operator's own hash or a
-// refusal: never the other account's hash, and never a wait on its pipe.
+// Another account's .config swapped in and out of the home folder (an
+// atomic exchange, in a tight loop) while the login reads the settings, so
+// that what was checked and what is read could be two different files.
+// With the home folder closed to others only root or the operator's own
+// account can do that (here root does, as the other account would): every
+// read gives the operator's own hash or a refusal, never the other
+// account's hash, and never a wait on its pipe. With the home folder open
+// to others, as it must be for another account to swap anything, every read
+// is refused for the home folder itself.
 struct SwapCase {
     std::string name;
-    bool pipe; // the other account's file is a pipe with no writer
+    bool pipe;      // the other account's file is a pipe with no writer
+    bool home_open; // the home folder is writable by everyone
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
@@ -316,14 +416,14 @@ TEST_P(SwappedConfig, NoReadEverGetsTheOtherAccountsFile)
         GTEST_SKIP() << "only root can set up files of two other accounts";
     if (!ScratchConfig::unprivileged_user_can_run_the_programs())
         GTEST_SKIP() << "the unprivileged account cannot run the test programs from this build folder";
-    constexpr uid_t kIntruder = 54321;
+    constexpr uid_t kIntruder = ScratchConfig::kIntruder;
     const ScratchConfig scratch;
     const fs::path home = scratch.root() / "home";
     const std::string own = hash_password("s3cret", HashCost::Minimum).value();
     fs::create_directories(home / ".config/tarn");
     std::ofstream(home / ".config/tarn/tarn.ini") << "[login]\npassword_hash=\"" + own + "\"\n";
     scratch.give_to_nobody();
-    fs::permissions(home, fs::perms::all);
+    fs::permissions(home, GetParam().home_open ? fs::perms::all : fs::perms::owner_all);
     const fs::path other = home / ".other";
     fs::create_directories(other / "tarn");
     if (GetParam().pipe) {
@@ -365,19 +465,29 @@ TEST_P(SwappedConfig, NoReadEverGetsTheOtherAccountsFile)
         std::getline(fields >> std::ws, outcome);
         if (outcome == "hash " + own)
             own_reads += count;
-        else if (outcome == "refused: the configuration folder belongs to another user")
+        else if (outcome == (GetParam().home_open ? "refused: the home folder can be changed by other users"
+                                                  : "refused: the configuration folder belongs to another user"))
             refusals += count;
         else
             ADD_FAILURE() << count << " reads gave: " << outcome;
     }
-    // Both trees were seen, so the exchange did run during the reads.
-    EXPECT_GT(own_reads, 0) << r.out;
-    EXPECT_GT(refusals, 0) << r.out;
+    EXPECT_GT(swaps.load(), 0);
+    if (GetParam().home_open) {
+        EXPECT_EQ(own_reads, 0) << r.out;
+        EXPECT_EQ(refusals, 20000) << r.out;
+    } else {
+        // Both trees were seen, so the exchange did run during the reads.
+        EXPECT_GT(own_reads, 0) << r.out;
+        EXPECT_GT(refusals, 0) << r.out;
+    }
     std::printf("%ld swaps; %ld reads gave the operator's hash, %ld a refusal\n", swaps.load(), own_reads, refusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwappedConfig,
-                         ::testing::Values(SwapCase{"PlantedHash", false}, SwapCase{"PipeWithoutAWriter", true}),
+                         ::testing::Values(SwapCase{"PlantedHash", false, false},
+                                           SwapCase{"PipeWithoutAWriter", true, false},
+                                           SwapCase{"PlantedHashInAnOpenHome", false, true},
+                                           SwapCase{"PipeWithoutAWriterInAnOpenHome", true, true}),
                          [](const auto& info) { return info.param.name; });
 
 // The system's own shared folder as the base, for an ordinary account: the

@@ -237,7 +237,7 @@ int main(int argc, char** argv)
         std::map<std::string, int> outcomes;
         for (int i = std::atoi(argv[2]); i > 0; --i) {
             const StoredPassword stored = read_stored_password();
-            ++outcomes[stored.problem.empty() ? "hash " + stored.hash : "refused: " + stored.brief];
+            ++outcomes[stored.error ? "refused: " + stored.error->brief : "hash " + stored.hash];
         }
         for (const auto& [outcome, count] : outcomes)
             std::printf("%d %s\n", count, outcome.c_str());

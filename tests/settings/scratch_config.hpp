@@ -4,6 +4,7 @@
 // against it.
 
 #include "child_process.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tarn::testing {
@@ -22,15 +25,6 @@ namespace tarn::testing {
 namespace fs = std::filesystem;
 
 inline bool running_as_root() { return ::geteuid() == 0; }
-
-// Gives a path (a link itself, not what it points to) to another owner. A
-// case set up with the wrong owner would test something else, so a refusal
-// throws, which fails the case with the reason.
-inline void change_owner(const fs::path& p, uid_t user, gid_t group)
-{
-    if (::lchown(p.c_str(), user, group) != 0)
-        throw std::system_error(errno, std::generic_category(), "lchown " + p.native());
-}
 
 // A login refused because of the settings: the message box names the
 // problem briefly, without the file's place, an account number or a
@@ -64,26 +58,18 @@ inline std::string expect_refused(const ChildResult& r, const std::string& file,
     return {};
 }
 
+// Where a case's configuration folder is, below its scratch folder.
+struct ScratchLayout {
+    std::string config = "config"; // the configuration folder's path below the scratch folder
+    bool from_home = false;        // found as ~/.config (the scratch folder is HOME), not by XDG_CONFIG_HOME
+};
+
 class ScratchConfig {
 public:
-    ScratchConfig()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tarn-settings-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchConfig()
-    {
-        // Cases take rights away; give them back so everything can go.
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
-            if (!entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-    ScratchConfig(const ScratchConfig&) = delete;
-    ScratchConfig& operator=(const ScratchConfig&) = delete;
+    ScratchConfig() = default;
+    explicit ScratchConfig(ScratchLayout layout) : layout_(std::move(layout)) {}
 
-    fs::path config_home() const { return root_ / "config"; }
+    fs::path config_home() const { return temp_.path() / layout_.config; }
     fs::path folder() const { return config_home() / "tarn"; }
     fs::path ini() const { return folder() / "tarn.ini"; }
 
@@ -93,11 +79,18 @@ public:
         std::ofstream(ini(), std::ios::binary) << bytes;
     }
 
-    fs::path root() const { return root_; }
+    fs::path root() const { return temp_.path(); }
 
     ChildOptions options() const
     {
-        return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", root_.string()}},
+        if (layout_.from_home)
+            return {.environment = {{"HOME", temp_.path().string()}},
+                    .unset = {"XDG_CONFIG_HOME"},
+                    .working_directory = {},
+                    .input = {},
+                    .file_size_limit = -1,
+                    .deadline = std::chrono::seconds(30)};
+        return {.environment = {{"XDG_CONFIG_HOME", config_home().string()}, {"HOME", temp_.path().string()}},
                 .unset = {},
                 .working_directory = {},
                 .input = {},
@@ -151,13 +144,39 @@ public:
     void give_to_nobody() const
     {
         std::error_code ignored;
-        change_owner(root_, kNobody, kNoGroup);
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
+        change_owner(temp_.path(), kNobody, kNoGroup);
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.path(), ignored))
             change_owner(entry.path(), kNobody, kNoGroup);
     }
 
     static constexpr uid_t kNobody = 65534;
     static constexpr gid_t kNoGroup = 65534;
+    // A second account of the machine's, unknown to the user database.
+    static constexpr uid_t kIntruder = 54321;
+
+    // Runs a command as the second account, in a process of its own, as
+    // that account would run it; throws when it fails, since the case would
+    // then test something else.
+    static void as_the_intruder(const std::vector<std::string>& command)
+    {
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", "--"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        if (const ChildResult r = run_piped(argv); !r.exited(0))
+            throw std::runtime_error("as uid 54321, " + command[0] + " failed: " + r.err);
+    }
+
+    // Sets the password as the unprivileged account does, with tarn-passwd;
+    // throws when it does not say it is set.
+    void set_password_as_a_user(const std::string& password) const
+    {
+        std::vector<std::string> argv = as_an_unprivileged_user();
+        argv.push_back(TARN_PASSWD);
+        ChildOptions how = options();
+        how.input = password + "\n";
+        if (const ChildResult r = run_piped(argv, how);
+            !r.exited(0) || r.err.find("password set in") == std::string::npos)
+            throw std::runtime_error("tarn-passwd did not set the password: " + r.err);
+    }
 
     // Every entry of the settings folder with its content, to show that a
     // failed change left nothing behind and touched nothing.
@@ -185,7 +204,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    TempFolder temp_;
+    ScratchLayout layout_;
 };
 
 } // namespace tarn::testing
