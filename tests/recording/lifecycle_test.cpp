@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace tarn::testing {
@@ -26,12 +28,27 @@ void bring_to(Session& s, FormId form, FormState state)
 
 enum class Op { Show, Hide, Unload };
 
+const char* op_name(Op op)
+{
+    switch (op) {
+    case Op::Show: return "Show";
+    case Op::Hide: return "Hide";
+    case Op::Unload: return "Unload";
+    }
+    return "?";
+}
+
 struct Row {
     FormState from;
     Op op;
     FormState to;
     int loaded_change;
 };
+
+// "Hidden_Show": the state the form starts in and what is done to it.
+std::string row_name(const Row& row) { return std::string(state_name(row.from)) + '_' + op_name(row.op); }
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row_name(row); }
 
 class LifecycleTable : public ::testing::TestWithParam<Row> {};
 
@@ -67,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStateTimesEveryOperation, LifecycleTable,
                                            Row{NotLoaded, Op::Unload, NotLoaded, 0}, Row{Hidden, Op::Show, Visible, 0},
                                            Row{Hidden, Op::Hide, Hidden, 0}, Row{Hidden, Op::Unload, NotLoaded, -1},
                                            Row{Visible, Op::Show, Visible, 0}, Row{Visible, Op::Hide, Hidden, 0},
-                                           Row{Visible, Op::Unload, NotLoaded, -1}));
+                                           Row{Visible, Op::Unload, NotLoaded, -1}),
+                         [](const auto& info) { return row_name(info.param); });
 
 TEST(Lifecycle, ShowOfAVisibleFormOnlyRaisesIt)
 {
