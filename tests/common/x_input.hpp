@@ -77,6 +77,9 @@ bool x_map_as_another_client(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for
 // none; it may lag behind the X server's input focus.
 WId x_active_window();
+// Asks the window manager to raise and activate the window, as a taskbar
+// does (_NET_ACTIVE_WINDOW from a pager). Returns once the request is sent.
+bool x_ask_to_activate(WId window);
 
 // What reaches a window when an activation is acted on only after the
 // window has gone again: the focus event of a manager that gave it the
