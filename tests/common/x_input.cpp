@@ -44,14 +44,14 @@ void round_trip(xcb_connection_t* c)
 // In a Wayland session the X server is the compositor's Xwayland, and input
 // made there with XTEST never reaches the compositor, which runs the title
 // bars, the close boxes and the shortcuts. There the session's own input
-// tool (scripts/with-x puts it on the PATH as xdotool) makes it through the
-// compositor instead, one call an input.
+// tool (scripts/with-x puts it on the PATH as compositor-input) makes it
+// through the compositor instead, one call an input.
 bool in_a_wayland_session() { return qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
 
 bool through_the_compositor(const QStringList& args)
 {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
+    tool.start(QStringLiteral("compositor-input"), args);
     if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
         tool.kill();
         tool.waitForFinished();

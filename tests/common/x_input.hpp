@@ -3,7 +3,8 @@
 // Real input through the X server, made in this process with the XTEST
 // extension on the toolkit's own X connection, so events take the same path
 // as an operator's: window manager, focus, modality and all. (In a Wayland
-// session, through the compositor's own input instead: see x_input.cpp.) Every input is
+// session, through the compositor's own input instead, with the session's
+// compositor-input: see x_input.cpp.) Every input is
 // followed by a round trip, so when a call returns the server has handled
 // the input and sent its events; the program handles them once its event
 // loop runs. Callers then wait for the state they expect.
