@@ -44,14 +44,14 @@ void round_trip(xcb_connection_t* c)
 // In a Wayland session the X server is the compositor's Xwayland, and input
 // made there with XTEST never reaches the compositor, which runs the title
 // bars, the close boxes and the shortcuts. There the session's own input
-// tool (scripts/with-x puts it on the PATH as xdotool) makes it through the
-// compositor instead, one call an input.
+// tool (scripts/with-x puts it on the PATH as compositor-input) makes it
+// through the compositor instead, one call an input.
 bool in_a_wayland_session() { return qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
 
 bool through_the_compositor(const QStringList& args)
 {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
+    tool.start(QStringLiteral("compositor-input"), args);
     if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
         tool.kill();
         tool.waitForFinished();
@@ -454,6 +454,18 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, 
     return m;
 }
 
+// Who asks for an activation, as _NET_ACTIVE_WINDOW names it.
+enum class Asker : std::uint32_t { Application = 1, Pager = 2 };
+
+// The request to activate `window`, with no time of an input of its own.
+xcb_client_message_event_t activation_request(xcb_connection_t* c, xcb_window_t window, Asker asker)
+{
+    xcb_client_message_event_t m =
+        client_message(window, atom_named(c, "_NET_ACTIVE_WINDOW"), static_cast<std::uint32_t>(asker));
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    return m;
+}
+
 // Waits until the program has handled the events sent to `w` so far: it
 // handles them in order, so once it has a marker sent after them, it has
 // handled them.
@@ -489,8 +501,7 @@ bool x_offer_the_keyboard_late(WId window, LateOffer offer)
     if (offer == LateOffer::FocusEvent) {
         send_focus_event(c, w, XCB_FOCUS_IN);
     } else {
-        // As an application's request names it: source 1.
-        const xcb_client_message_event_t request = client_message(w, atom_named(c, "_NET_ACTIVE_WINDOW"), 1);
+        const xcb_client_message_event_t request = activation_request(c, w, Asker::Application);
         xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
     }
     return handled(c, w);
@@ -582,6 +593,20 @@ WId x_active_window()
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool x_ask_to_activate(WId window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_client_message_event_t request = activation_request(c, static_cast<xcb_window_t>(window), Asker::Pager);
+    if (request.type == XCB_ATOM_NONE)
+        return false;
+    xcb_send_event(c, 0, root_of(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    return true;
 }
 
 void x_switch_off_key_repeat()

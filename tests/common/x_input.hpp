@@ -3,7 +3,8 @@
 // Real input through the X server, made in this process with the XTEST
 // extension on the toolkit's own X connection, so events take the same path
 // as an operator's: window manager, focus, modality and all. (In a Wayland
-// session, through the compositor's own input instead: see x_input.cpp.) Every input is
+// session, through the compositor's own input instead, with the session's
+// compositor-input: see x_input.cpp.) Every input is
 // followed by a round trip, so when a call returns the server has handled
 // the input and sent its events; the program handles them once its event
 // loop runs. Callers then wait for the state they expect.
@@ -77,6 +78,9 @@ bool x_map_as_another_client(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for
 // none; it may lag behind the X server's input focus.
 WId x_active_window();
+// Asks the window manager to raise and activate the window, as a taskbar
+// does (_NET_ACTIVE_WINDOW from a pager). Returns once the request is sent.
+bool x_ask_to_activate(WId window);
 
 // What reaches a window when an activation is acted on only after the
 // window has gone again: the focus event of a manager that gave it the

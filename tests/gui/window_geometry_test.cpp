@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -21,13 +23,24 @@ using namespace tarn::testing;
 
 namespace {
 
+// Twips at the screen's logical resolution, to the nearest pixel, worked
+// out here rather than with the host's own conversion: at 96 dots per inch
+// every length is a whole number of pixels, and only another resolution
+// tells rounding from cutting off.
+int pixels(Twips t)
+{
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    return static_cast<int>(std::lround(t.value * dpi / 1440.0));
+}
+QPoint pixels(Twips x, Twips y) { return {pixels(x), pixels(y)}; }
+
 QRect expected_box(const ControlDescription& c, const QWidget* w)
 {
     if (c.Kind == ControlKind::Line)
-        return QRect(qt::px(c.X1, c.Y1), qt::px(c.X2, c.Y2)).normalized();
+        return QRect(pixels(c.X1, c.Y1), pixels(c.X2, c.Y2)).normalized();
     if (c.Kind == ControlKind::Image)
-        return QRect(qt::px(c.Left, c.Top), static_cast<const QLabel*>(w)->pixmap().deviceIndependentSize().toSize());
-    return qt::px(c.Left, c.Top, c.Width, c.Height);
+        return QRect(pixels(c.Left, c.Top), static_cast<const QLabel*>(w)->pixmap().deviceIndependentSize().toSize());
+    return {pixels(c.Left, c.Top), QSize(pixels(c.Width), pixels(c.Height))};
 }
 
 // Motif hint bits: functions word, minimise and maximise.
@@ -71,7 +84,16 @@ class WindowGeometry : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qt::install_look(); }
+    void initTestCase()
+    {
+        qt::install_look();
+        // The run at another resolution says which it set up, so that it
+        // cannot pass at 96 unnoticed.
+        if (const QByteArray dpi = qgetenv("TARN_LOGICAL_DPI"); !dpi.isEmpty()) {
+            QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), dpi.toDouble());
+            QCOMPARE(qApp->devicePixelRatio(), 1.0);
+        }
+    }
 
     void everyWindowMatchesItsDescription_data() { add_form_rows(); }
 
@@ -85,10 +107,10 @@ private slots:
         QVERIFY(w);
 
         QCOMPARE(w->windowTitle(), QString::fromUtf8(d.Caption.data(), d.Caption.size()));
-        const QSize client(qt::px(d.ClientWidth), qt::px(d.ClientHeight));
+        const QSize client(pixels(d.ClientWidth), pixels(d.ClientHeight));
         QCOMPARE(w->size(), client);
         if (d.StartUpPosition == StartUpPlacement::Manual) {
-            const QPoint described = qt::px(d.ClientLeft, d.ClientTop);
+            const QPoint described = pixels(d.ClientLeft, d.ClientTop);
             // The first window may wait on a manager that is still starting.
             QTRY_VERIFY2_WITH_TIMEOUT(x_frame(w).has_value(), "the window manager framed the window", 20000);
             QTRY_COMPARE(w->geometry().x(), described.x());

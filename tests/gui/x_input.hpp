@@ -135,12 +135,17 @@ inline bool x_keyboard_on(const QWidget* window)
     return QTest::qWaitFor([window] { return x_input_focus() == window->winId(); }, 5000);
 }
 
-// A window and its keyboard: the toolkit's active window, the one the
-// window manager calls active, and the focus inside it.
-inline bool has_the_keyboard(const QWidget* w)
+// Whether keys made now reach `window`, as every test means it: the
+// toolkit, the X server and the window manager all put the keyboard there
+// (the toolkit's active window, the X input focus, _NET_ACTIVE_WINDOW),
+// and the toolkit's focus is inside it, on `control` when one is given.
+// The X input focus alone is where keys go (x_keyboard_on); the toolkit
+// and the manager may learn of it later.
+inline bool has_the_keyboard(const QWidget* window, const QWidget* control = nullptr)
 {
-    return w && w->isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == w &&
-           x_active_window() == w->winId();
+    const QWidget* focus = QApplication::focusWidget();
+    return window && QApplication::activeWindow() == window && x_input_focus() == window->winId() &&
+           x_active_window() == window->winId() && focus && focus->window() == window && (!control || focus == control);
 }
 
 // Who has the keyboard as the toolkit, the X server and the window manager

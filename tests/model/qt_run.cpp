@@ -62,19 +62,6 @@ bool wait_for(Done done, int timeout_ms = 3000)
     }
 }
 
-// Keys sent now reach this window: Qt, the X server and the window manager
-// all agree on it.
-bool has_keyboard(const QWidget* window)
-{
-    return QApplication::activeWindow() == window && x_input_focus() == window->winId() &&
-           x_active_window() == window->winId();
-}
-
-bool has_keyboard(const QWidget* window, const QWidget* control)
-{
-    return has_keyboard(window) && QApplication::focusWidget() == control;
-}
-
 std::set<const QWidget*> form_windows_alive()
 {
     std::set<const QWidget*> out;
@@ -203,7 +190,7 @@ private:
                                     (e.kind == EventKind::Type && model_.instance(e.form).focus == e.control);
             if (keys_first) {
                 if (auto d = send(
-                        x, [w] { return has_keyboard(w); }, e))
+                        x, [w] { return testing::has_the_keyboard(w); }, e))
                     return d;
             }
         }
@@ -235,7 +222,7 @@ private:
             if (in.focus != e.control) {
                 x.click(field->mapToGlobal(QPoint(field->width() - 4, field->height() / 2)));
                 if (auto d = send(
-                        x, [w, field] { return has_keyboard(w, field); }, e))
+                        x, [w, field] { return testing::has_the_keyboard(w, field); }, e))
                     return d;
                 x.key("End");
             }

@@ -5,47 +5,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
 namespace tarn::model {
-
-namespace {
-
-// What a taskbar sends: _NET_ACTIVE_WINDOW from a pager (source 2).
-bool ask_to_activate(WId window)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return false;
-    xcb_connection_t* c = x11->connection();
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = static_cast<xcb_window_t>(window);
-    request.type = atom->atom;
-    request.data.data32[0] = 2;
-    request.data.data32[1] = XCB_CURRENT_TIME;
-    std::free(atom);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
-    return true;
-}
-
-} // namespace
 
 XGesture& XGesture::activate(const QWidget* window)
 {
     const WId id = window->winId();
     steps_.emplace_back(
-        [id] { return ask_to_activate(id) && QTest::qWaitFor([id] { return x_active_window() == id; }, 5000); });
+        [id] { return x_ask_to_activate(id) && QTest::qWaitFor([id] { return x_active_window() == id; }, 5000); });
     return *this;
 }
 

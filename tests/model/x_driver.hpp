@@ -19,6 +19,7 @@ class QWidget;
 namespace tarn::model {
 
 using testing::x_active_window;
+using testing::x_ask_to_activate;
 using testing::x_drop_input_focus;
 using testing::x_input_focus;
 using testing::x_switch_off_key_repeat;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tarn::testing {
 namespace {
@@ -26,12 +29,27 @@ void bring_to(Session& s, FormId form, FormState state)
 
 enum class Op { Show, Hide, Unload };
 
+const char* op_name(Op op)
+{
+    switch (op) {
+    case Op::Show: return "Show";
+    case Op::Hide: return "Hide";
+    case Op::Unload: return "Unload";
+    }
+    return "?";
+}
+
 struct Row {
     FormState from;
     Op op;
     FormState to;
     int loaded_change;
 };
+
+// "Hidden_Show": the state the form starts in and what is done to it.
+std::string row_name(const Row& row) { return std::string(state_name(row.from)) + '_' + op_name(row.op); }
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row_name(row); }
 
 class LifecycleTable : public ::testing::TestWithParam<Row> {};
 
@@ -67,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStateTimesEveryOperation, LifecycleTable,
                                            Row{NotLoaded, Op::Unload, NotLoaded, 0}, Row{Hidden, Op::Show, Visible, 0},
                                            Row{Hidden, Op::Hide, Hidden, 0}, Row{Hidden, Op::Unload, NotLoaded, -1},
                                            Row{Visible, Op::Show, Visible, 0}, Row{Visible, Op::Hide, Hidden, 0},
-                                           Row{Visible, Op::Unload, NotLoaded, -1}));
+                                           Row{Visible, Op::Unload, NotLoaded, -1}),
+                         [](const auto& info) { return row_name(info.param); });
 
 TEST(Lifecycle, ShowOfAVisibleFormOnlyRaisesIt)
 {
@@ -208,6 +227,174 @@ TEST(Lifecycle, NoEventIsDeliveredAfterTheEnd)
     s.registry.close_requested(FormId::frmLogin);
     EXPECT_TRUE(s.host.calls().empty());
 }
+
+// ---------------------------------------------------------------- the end of the run
+
+// A catalogue of its own, where the shipped windows never go: only hidden
+// windows left, or a reaction that empties the registry and goes on. Three
+// plain windows; the first has one button, whose reaction each row gives.
+// The other twenty slots hold empty windows that no row loads.
+constexpr FormId kFirst = FormId::frmLogin;
+constexpr FormId kSecond = FormId::AlertSystem;
+constexpr FormId kThird = FormId::frmDeamon;
+
+// The registry a built-in step of a row reaches, to deliver an event while
+// its reaction runs, as a host that pumps events inside a step would.
+FormRegistry* registry_in_use = nullptr;
+
+void close_own_form_meanwhile(StepContext& step) { registry_in_use->close_requested(step.self()); }
+
+// Every form, last slot first: the catalogue's exit order.
+constexpr std::array<EventAction, kFormCount> kExitOrder = [] {
+    std::array<EventAction, kFormCount> steps{};
+    for (std::size_t i = 0; i < kFormCount; ++i)
+        steps[i] = Unload(static_cast<FormId>(kFormCount - 1 - i));
+    return steps;
+}();
+
+class OwnCatalogue {
+public:
+    explicit OwnCatalogue(Reaction button_reaction)
+        : button_{.Name = "Command1",
+                  .Kind = ControlKind::CommandButton,
+                  .Left = 120,
+                  .Top = 120,
+                  .Width = 1215,
+                  .Height = 375,
+                  .Caption = "Go",
+                  .TabIndex = 0,
+                  .Click = button_reaction}
+    {
+        for (std::size_t i = 0; i < kFormCount; ++i) {
+            const auto form = static_cast<FormId>(i);
+            forms_[i] = {.Name = form, .Caption = name_of(form), .ClientWidth = 3000, .ClientHeight = 1500};
+            pointers_[i] = &forms_[i];
+        }
+        forms_[slot(kFirst)].Controls = {&button_, 1};
+    }
+    OwnCatalogue(const OwnCatalogue&) = delete;
+    OwnCatalogue& operator=(const OwnCatalogue&) = delete;
+
+    FormRegistry::Config config() const { return {.forms = pointers_, .shutdown = kExitOrder}; }
+
+private:
+    ControlDescription button_;
+    std::array<FormDescription, kFormCount> forms_{};
+    std::array<const FormDescription*, kFormCount> pointers_{};
+};
+
+enum class Event { ClickTheButton, CloseBoxOfTheFirst };
+
+struct EndRow {
+    const char* name;
+    std::vector<EventAction> before; // performed on the registry, no event
+    Event event;
+    std::vector<EventAction> reaction; // the button's
+    bool ends;
+    std::array<FormState, 3> after; // the three windows, when the run goes on
+};
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
+
+class EndOfTheRun : public ::testing::TestWithParam<EndRow> {};
+
+// The run ends after an event, never in the middle of its reaction, once no
+// window is loaded or none is visible: a hidden window could only be shown
+// again by a reaction of a visible one.
+TEST_P(EndOfTheRun, IsDecidedAfterTheReactionFromWhatIsVisible)
+{
+    const EndRow& row = GetParam();
+    const OwnCatalogue catalogue(row.reaction);
+    RecordingHost host;
+    HashedPasswordVerifier passwords{quill_hash(), "test.ini"};
+    FormRegistry registry{host, passwords, catalogue.config()};
+    registry_in_use = &registry;
+    registry.perform(kFirst, row.before);
+    ASSERT_EQ(registry.state(kFirst), Visible);
+    ASSERT_FALSE(registry.ended());
+    host.clear_calls();
+
+    if (row.event == Event::ClickTheButton) {
+        ASSERT_TRUE(host.click(kFirst, "Command1"));
+    } else {
+        ASSERT_TRUE(host.close(kFirst));
+    }
+    registry_in_use = nullptr;
+
+    EXPECT_EQ(registry.ended(), row.ends);
+    const auto quits = host.calls_of(K::Quit);
+    if (row.ends) {
+        EXPECT_EQ(registry.loaded_count(), 0);
+        EXPECT_EQ(host.window_count(), 0u);
+        ASSERT_EQ(quits.size(), 1u);
+        EXPECT_EQ(host.calls().back().kind, K::Quit) << "nothing happens after the host is told to leave its loop";
+        return;
+    }
+    EXPECT_TRUE(quits.empty());
+    const std::array<FormState, 3> now{registry.state(kFirst), registry.state(kSecond), registry.state(kThird)};
+    EXPECT_EQ(now, row.after);
+    const auto loaded = std::ranges::count_if(row.after, [](FormState f) { return f != NotLoaded; });
+    EXPECT_EQ(registry.loaded_count(), loaded);
+    EXPECT_EQ(host.window_count(), static_cast<std::size_t>(loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndOfTheRun,
+                         ::testing::Values(
+                             // The count touches zero, then a window is shown: the run goes on.
+                             EndRow{"EmptiedThenShown",
+                                    {Show(kFirst)},
+                                    Event::ClickTheButton,
+                                    {Unload(kFirst), Show(kSecond)},
+                                    false,
+                                    {NotLoaded, Visible, NotLoaded}},
+                             // Nothing is visible for a moment, as in the login's own check.
+                             EndRow{"NothingVisibleThenShown",
+                                    {Show(kFirst)},
+                                    Event::ClickTheButton,
+                                    {Hide(kFirst), Show(kSecond)},
+                                    false,
+                                    {Hidden, Visible, NotLoaded}},
+                             // The window is closed by an event delivered inside the reaction,
+                             // which then shows another.
+                             EndRow{"ClosedMeanwhileThenShown",
+                                    {Show(kFirst)},
+                                    Event::ClickTheButton,
+                                    {Builtin(close_own_form_meanwhile), Show(kSecond)},
+                                    false,
+                                    {NotLoaded, Visible, NotLoaded}},
+                             EndRow{"EmptiedAtTheEnd",
+                                    {Show(kFirst)},
+                                    Event::ClickTheButton,
+                                    {Show(kSecond), Unload(kSecond), Unload(kFirst)},
+                                    true,
+                                    {}},
+                             // Windows loaded hidden and no window visible: the run ends.
+                             EndRow{"OnlyHiddenLeftByTheReaction",
+                                    {Show(kFirst), Hide(kSecond)},
+                                    Event::ClickTheButton,
+                                    {Hide(kFirst)},
+                                    true,
+                                    {}},
+                             EndRow{"OnlyHiddenLeftByTheCloseBox",
+                                    {Show(kFirst), Hide(kSecond), Hide(kThird)},
+                                    Event::CloseBoxOfTheFirst,
+                                    {},
+                                    true,
+                                    {}},
+                             EndRow{"EmptiedThenLoadedHidden",
+                                    {Show(kFirst)},
+                                    Event::ClickTheButton,
+                                    {Unload(kFirst), Hide(kSecond)},
+                                    true,
+                                    {}},
+                             // One visible window keeps the hidden ones.
+                             EndRow{"HiddenKeptByAVisibleOne",
+                                    {Show(kFirst), Hide(kSecond)},
+                                    Event::ClickTheButton,
+                                    {Show(kThird), Hide(kFirst)},
+                                    false,
+                                    {Hidden, Hidden, Visible}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The application's own catalogue is checked when it is built (see
 // forms/catalogue.hpp); any other is refused here, in every build type.

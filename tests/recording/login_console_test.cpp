@@ -22,6 +22,8 @@ struct PasswordCase {
     bool accepted;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+
 class LoginPassword : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(LoginPassword, OnlyTheExactPasswordOpensTheConsole)

@@ -148,6 +148,8 @@ struct OrderCase {
     std::vector<std::pair<K, FormId>> calls; // realise, show, hide and destroy only
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(WindowOrder, HostSeesTheStepsInTheirOrder)
@@ -203,6 +205,8 @@ struct QuestionCase {
     FormId other_question;
     FormId other_notice;
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class Question : public ::testing::TestWithParam<QuestionCase> {};
 
@@ -289,6 +293,8 @@ struct QueryTool {
     Click cancel;
 };
 
+void PrintTo(const QueryTool& c, std::ostream* os) { *os << c.name; }
+
 const QueryTool kProbeTool{"probes",    kOpenProbes,          frmProbes, frmProbes2, {"Text1", "Text2", "Text3"},
                            kShowProbes, {frmProbes, "Cancel"}};
 const QueryTool kTraceTool{"traceroute", kOpenTraceroute,          frmTraceroute, frmTraceroute2, {"Text1"},
@@ -324,6 +330,8 @@ struct Typed {
     std::vector<std::string> probes; // days, hours, minutes
     std::string trace;
 };
+
+void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
 
 class QueryInput : public ::testing::TestWithParam<Typed> {};
 
@@ -396,6 +404,8 @@ struct ReopenCase {
     std::vector<Click> reopen;
     FormId form;
 };
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
 
 class Reopen : public ::testing::TestWithParam<ReopenCase> {};
 
@@ -473,6 +483,8 @@ struct OpenedCase {
     FormId form;
     const char* first_focus;
 };
+
+void PrintTo(const OpenedCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenedWindow : public ::testing::TestWithParam<OpenedCase> {};
 

@@ -19,20 +19,25 @@ trap cleanup EXIT
 program=tarn
 . "$(dirname "$0")/../common/x_waits.sh"
 
+# Input through the compositor where the session has a tool for it (a
+# Wayland session of scripts/with-x), with XTEST otherwise.
+input=xdotool
+if command -v compositor-input >/dev/null; then input=compositor-input; fi
+
 # An empty settings folder: the default password applies.
 XDG_CONFIG_HOME=$config "$tarn" &
 pid=$!
 until_ok 20 "'TARN Login' with the keyboard" has_keyboard "TARN Login"
 # The user name field has the focus; Alt+P moves to the password.
-xdotool type --delay 20 "operator"
-xdotool key alt+p
-xdotool type --delay 20 "quill"
-xdotool key Return
+"$input" type --delay 20 "operator"
+"$input" key alt+p
+"$input" type --delay 20 "quill"
+"$input" key Return
 until_ok 20 "'TARN Tools' with the keyboard" has_keyboard "TARN Tools"
 # The console's only focusable control is "Exit"; the question starts on "Yes".
-xdotool key Return
+"$input" key Return
 until_ok 20 "'Attention!' with the keyboard" has_keyboard "Attention!"
-xdotool key Return
+"$input" key Return
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 until_ok 10 "end of tarn after Yes" ended
 status=0

@@ -1,0 +1,46 @@
+# Fails when a test's name does not say its case: a parameterised case
+# named by its number, or one whose value is printed as a dump of its bytes,
+# which changes at every build and breaks `ctest -R`, `--rerun-failed` and
+# any record of past failures. Also fails on a name given twice.
+# GoogleTest prints each case's value where a case fails, so a value that
+# prints as bytes is refused in the GoogleTest programs' own listings too.
+# cmake -D CTEST=path -D BUILD_DIR=path -D GTEST_PROGRAMS=path;... -P test_names.cmake
+set(bad)
+foreach(program IN LISTS GTEST_PROGRAMS)
+  execute_process(COMMAND "${program}" --gtest_list_tests OUTPUT_VARIABLE cases RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program} --gtest_list_tests failed (${status})")
+  endif()
+  string(REGEX MATCHALL "[^\n]*byte object[^\n]*" dumps "${cases}")
+  foreach(dump IN LISTS dumps)
+    string(APPEND bad "\n  ${program}:${dump}")
+  endforeach()
+endforeach()
+execute_process(COMMAND "${CTEST}" -N --test-dir "${BUILD_DIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed (${status}):\n${listing}")
+endif()
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" lines "${listing}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${line}")
+  if(name MATCHES "byte object|GetParam|/[0-9]+$")
+    string(APPEND bad "\n  ${name}")
+  endif()
+  list(APPEND names "${name}")
+endforeach()
+list(LENGTH names count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "ctest -N listed no tests:\n${listing}")
+endif()
+set(unique ${names})
+list(REMOVE_DUPLICATES unique)
+list(LENGTH unique unique_count)
+if(NOT unique_count EQUAL count)
+  string(APPEND bad "\n  (${count} names, ${unique_count} different)")
+endif()
+if(bad)
+  message(FATAL_ERROR "test names that do not say their case:${bad}\n"
+                      "Give the parameter type a PrintTo and the suite a name generator.")
+endif()
+message(STATUS "${count} test names, each saying its case")
