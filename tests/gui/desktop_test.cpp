@@ -330,14 +330,15 @@ private slots:
     // keyboard leaves the hide waiting until the manager has moved the
     // keyboard. Shown again before then (the rules window, by the next
     // press on the console after "Yes" was pressed through the
-    // accessibility interface), the window stays shown.
-    void aWindowShownAgainWhileItsHideWaitsStays()
+    // accessibility interface), the window is hidden and then shown, in
+    // the order asked, and ends on the screen.
+    void aWindowShownAgainWhileItsHideWaitsComesBack()
     {
         GuiSession s;
         QVERIFY(s.open(FormId::AlertSystem));
         qt::FormWindow* rules = s.open(FormId::frmRules);
         QVERIFY(rules);
-        QTRY_VERIFY(has_the_keyboard(rules) && x_input_focus() == rules->winId());
+        QTRY_VERIFY(has_the_keyboard(rules) && x_input_focus() == rules->winId() && !s.host.steps_waiting());
         {
             const ManagerStopped manager;
             if (!manager.stopped())
@@ -347,15 +348,14 @@ private slots:
             QVERIFY2(rules->isVisible(), "the hide did not wait for the manager");
             s.registry.show(FormId::frmRules);
         }
-        // A hide left waiting goes ahead as soon as the window it waits for
-        // has the keyboard, which the rules window still had when it was
-        // activated again: checked right after the calls. Which of the two
-        // requests, made at once, the manager acts on last is its own
+        // Which of the two activations the manager acts on last is its own
         // business, so where the keyboard ends is not checked.
         qt::FormWindow* commit = s.window(FormId::frmCommit);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.host.steps_waiting(), 5000);
         QVERIFY(rules->isVisible());
         QVERIFY(s.registry.state(FormId::frmRules) == FormState::Visible);
         QVERIFY(commit->isVisible());
+        QTRY_VERIFY(!unmapped(rules) && !unmapped(commit));
     }
 
     void everyLinkIsReachableByKeyboard_data()
