@@ -219,7 +219,7 @@ private slots:
         // A centred notice's OK is pressed with Space, which has it from the
         // first display: in Plasma's Wayland session a click made on the
         // notice as soon as it has the keyboard reaches the program without
-        // clicking the button (docs/known-issues.md).
+        // clicking the button (KI-1 in docs/known-issues.md).
         if (forms::description(owner).StartUpPosition == StartUpPlacement::CenterScreen &&
             QApplication::focusWidget() == target) {
             QVERIFY(x_key("space"));
