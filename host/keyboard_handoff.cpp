@@ -249,6 +249,12 @@ bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* mess
         break;
     case XEventNote::Kind::FocusOffer: break;
     case XEventNote::Kind::Mapped:
+        if (QWidget* w = QWidget::find(static_cast<WId>(note->window)); w && w->isWindow() && !w->isVisible()) {
+            // The toolkit is not told of the map: it would act on an
+            // activation it had put off until then.
+            withdraw(*w);
+            return true;
+        }
         // Once the toolkit has handled the map too.
         QTimer::singleShot(0, this, [this, w = note->window] { order_.mapped(w); });
         break;

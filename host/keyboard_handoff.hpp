@@ -39,6 +39,14 @@ namespace tarn::qt {
 // - A focus event or activation request read for a hidden window is
 //   dropped: the toolkit would make the hidden window active and move its
 //   focus on to the next control.
+// - A window the program has hidden stays off the screen, whoever maps it:
+//   when a top-level window of ours is mapped while the toolkit has it
+//   hidden, it is withdrawn once more. A hide that reached the server after
+//   the manager had framed the window's show but before it had mapped it
+//   had nothing to unmap, and mutter in a Wayland session (which maps in
+//   its next frame) then let go of the window still mapped and took it up
+//   again, on the screen while the program counted it hidden. Any other
+//   client may map our windows too.
 class KeyboardHandOff final : public QObject, public QAbstractNativeEventFilter {
 public:
     KeyboardHandOff();

@@ -3,7 +3,6 @@
 #include "accessibility.hpp"
 #include "controls.hpp"
 #include "form_window.hpp"
-#include "hidden_windows.hpp"
 #include "keyboard_handoff.hpp"
 #include "look.hpp"
 #include "text.hpp"
@@ -98,8 +97,7 @@ private:
 } // namespace
 
 QtWindowHost::QtWindowHost()
-    : mask_styles_(std::make_unique<MaskStyles>()), keyboard_(std::make_unique<KeyboardHandOff>()),
-      hidden_(std::make_unique<HiddenWindows>())
+    : mask_styles_(std::make_unique<MaskStyles>()), keyboard_(std::make_unique<KeyboardHandOff>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // The style caches its drawings under keys that are new for every window

@@ -12,7 +12,6 @@ class QWidget;
 namespace tarn::qt {
 
 class FormWindow;
-class HiddenWindows;
 class KeyboardHandOff;
 class MaskStyles;
 
@@ -51,7 +50,6 @@ private:
     std::map<WindowHandle, FormWindow*> windows_;
     std::unique_ptr<MaskStyles> mask_styles_;
     std::unique_ptr<KeyboardHandOff> keyboard_;
-    std::unique_ptr<HiddenWindows> hidden_;
     // The window whose click is being handled: a message box of its
     // reaction belongs to it.
     QPointer<QWidget> reacting_;
