@@ -16,7 +16,7 @@ void ScreenOrder::carry_out(const Step& step, bool may_wait)
     if (may_wait && step.kind == Kind::Show && hooks_.map_to_come(step.window)) {
         state_ = State::AwaitingMap;
         awaited_ = step.window;
-        hooks_.start_map_bound();
+        hooks_.start_bound();
     }
 }
 
@@ -40,6 +40,11 @@ void ScreenOrder::go_on()
         const Step& next = waiting_.front();
         if (state_ == State::Flowing && next.kind == Kind::TakeOff && hooks_.keyboard_must_move_first(next.window))
             state_ = State::AwaitingKeyboard;
+        if (state_ == State::Flowing && next.kind == Kind::Show && hooks_.withdrawal_to_come(next.window)) {
+            state_ = State::AwaitingWithdrawal;
+            awaited_ = next.window;
+            hooks_.start_bound();
+        }
         if (state_ != State::Flowing && !part_of_the_awaited_show(next))
             break;
         Step step = std::move(waiting_.front());
@@ -49,17 +54,29 @@ void ScreenOrder::go_on()
     going_on_ = false;
 }
 
+void ScreenOrder::let_go(Window window)
+{
+    if (state_ != State::AwaitingWithdrawal || window != awaited_ || hooks_.withdrawal_to_come(window))
+        return;
+    hooks_.stop_bound();
+    go_on_with_the_head();
+}
+
 void ScreenOrder::mapped(Window window)
 {
     if (state_ != State::AwaitingMap || window != awaited_)
         return;
-    hooks_.stop_map_bound();
+    hooks_.stop_bound();
     state_ = State::Flowing;
     go_on();
 }
 
-void ScreenOrder::map_bound_passed()
+void ScreenOrder::bound_passed()
 {
+    if (state_ == State::AwaitingWithdrawal) {
+        go_on_with_the_head();
+        return;
+    }
     if (state_ != State::AwaitingMap)
         return;
     state_ = State::Flowing;
@@ -70,8 +87,14 @@ void ScreenOrder::map_bound_passed()
 // activated window or the wait was given up.
 void ScreenOrder::keyboard_moved()
 {
-    if (state_ != State::AwaitingKeyboard)
-        return;
+    if (state_ == State::AwaitingKeyboard)
+        go_on_with_the_head();
+}
+
+// The step that waited goes now, without being judged again, and then the
+// rest.
+void ScreenOrder::go_on_with_the_head()
+{
     state_ = State::Flowing;
     Step step = std::move(waiting_.front());
     waiting_.pop_front();
@@ -84,8 +107,8 @@ void ScreenOrder::keyboard_moved()
 
 void ScreenOrder::hurry()
 {
-    if (state_ == State::AwaitingMap)
-        hooks_.stop_map_bound();
+    if (state_ == State::AwaitingMap || state_ == State::AwaitingWithdrawal)
+        hooks_.stop_bound();
     state_ = State::Flowing;
     const bool outer = going_on_;
     going_on_ = true;

@@ -32,12 +32,19 @@ xcb_connection_t* x_connection()
 struct Atoms {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window,
-        active_window, take_focus, order_mark;
+        active_window, take_focus, order_mark, wm_state;
 };
-constexpr const char* kAtomNames[] = {"_NET_WM_STATE",      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED",
-                                      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW",   "_NET_ACTIVE_WINDOW",         "WM_TAKE_FOCUS",
-                                      "_TARN_ORDER_MARK"};
+constexpr const char* kAtomNames[] = {"_NET_WM_STATE",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_SUPPORTED",
+                                      "_NET_FRAME_EXTENTS",
+                                      "_NET_REQUEST_FRAME_EXTENTS",
+                                      "WM_PROTOCOLS",
+                                      "WM_DELETE_WINDOW",
+                                      "_NET_ACTIVE_WINDOW",
+                                      "WM_TAKE_FOCUS",
+                                      "_TARN_ORDER_MARK",
+                                      "WM_STATE"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -52,7 +59,8 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8], found[9]};
+        known = {c,        found[0], found[1], found[2], found[3], found[4],
+                 found[5], found[6], found[7], found[8], found[9], found[10]};
     }
     return known;
 }
@@ -215,6 +223,20 @@ void withdraw(QWidget& window)
     tell_the_manager(c, notice);
 }
 
+bool manager_still_holds(QWidget& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c)
+        return false;
+    const xcb_atom_t wm_state = atoms(c).wm_state;
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()), wm_state, wm_state, 0, 2), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    constexpr std::uint32_t kWithdrawnState = 0;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) != kWithdrawnState;
+}
+
 void set_input_focus(QWidget& window, std::uint32_t time)
 {
     xcb_connection_t* c = x_connection();
@@ -296,6 +318,8 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
             return XEventNote{.kind = XEventNote::Kind::ActiveWindow, .time = p->time};
         if (c && p->atom == atoms(c).order_mark)
             return XEventNote{.kind = XEventNote::Kind::OrderMark, .time = p->time, .window = p->window};
+        if (c && p->atom == atoms(c).wm_state)
+            return XEventNote{.kind = XEventNote::Kind::ManagerState, .time = p->time, .window = p->window};
         return std::nullopt;
     }
     case XCB_FOCUS_IN: {

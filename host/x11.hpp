@@ -60,6 +60,11 @@ void set_input_focus(QWidget& window, std::uint32_t time);
 // the toolkit does on a hide. Does nothing off X11.
 void withdraw(QWidget& window);
 
+// Whether the window manager still marks the window as one it manages
+// (WM_STATE Normal or Iconic): after a withdrawal, until the manager has
+// let go of it. False off X11.
+bool manager_still_holds(QWidget& window);
+
 // Asks the server for an event on `window` (a property of ours appended
 // nothing, as ICCCM does to learn the time) that reaches us after every
 // event the server sent before this request: an OrderMark note. Does
@@ -77,7 +82,8 @@ std::optional<unsigned long> manager_active_window();
 struct XEventNote {
     // Dismissal is a manager's close request; FocusOffer a manager's offer
     // of the keyboard to a window, or a request to activate it; OrderMark
-    // the answer to mark_event_order; Mapped a window of ours mapped.
+    // the answer to mark_event_order; Mapped a window of ours mapped;
+    // ManagerState the manager's mark on a window (WM_STATE) changed.
     enum class Kind {
         Key,
         ButtonPress,
@@ -87,10 +93,11 @@ struct XEventNote {
         FocusIn,
         ActiveWindow,
         OrderMark,
-        Mapped
+        Mapped,
+        ManagerState
     } kind;
     std::uint32_t time = 0;   // all but FocusIn and Mapped
-    unsigned long window = 0; // FocusIn, FocusOffer, OrderMark, Mapped
+    unsigned long window = 0; // FocusIn, FocusOffer, OrderMark, Mapped, ManagerState
 };
 // Reads an event handed to a native event filter; nothing for any other.
 std::optional<XEventNote> note_of(const QByteArray& event_type, void* message);

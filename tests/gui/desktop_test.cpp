@@ -355,7 +355,9 @@ private slots:
         QVERIFY(rules->isVisible());
         QVERIFY(s.registry.state(FormId::frmRules) == FormState::Visible);
         QVERIFY(commit->isVisible());
-        QTRY_VERIFY(!unmapped(rules) && !unmapped(commit));
+        QTRY_VERIFY2(
+            !unmapped(rules) && !unmapped(commit),
+            qPrintable(QStringLiteral("rules: %1\ncommit: %2").arg(x_window_state(rules), x_window_state(commit))));
     }
 
     void everyLinkIsReachableByKeyboard_data()

@@ -169,10 +169,13 @@ private slots:
                 const ControlDescription& c = d.Controls[i];
                 if (c.Click.empty())
                     continue;
-                std::string row = std::string(name_of(form)) + "." + std::string(c.Name);
+                const std::string_view form_name = name_of(form);
+                QString row =
+                    QStringLiteral("%1.%2").arg(QString::fromUtf8(form_name.data(), qsizetype(form_name.size())),
+                                                QString::fromUtf8(c.Name.data(), qsizetype(c.Name.size())));
                 if (c.Index != kNoIndex)
-                    row += "(" + std::to_string(c.Index) + ")";
-                QTest::newRow(row.c_str()) << int(f) << int(i);
+                    row += QStringLiteral("(%1)").arg(c.Index);
+                QTest::newRow(qPrintable(row)) << int(f) << int(i);
             }
         }
     }

@@ -23,7 +23,7 @@ std::string name(ScreenOrder::Window w) { return w == kNotice ? "notice" : w == 
 
 // One input to the rules: a step asked for, or an event that ends a wait.
 struct Input {
-    enum class What { Ask, AskWhileCarriedOut, Mapped, MapBound, KeyboardMoved, Hurry, KeyboardSettles } what;
+    enum class What { Ask, AskWhileCarriedOut, LetGo, Mapped, Bound, KeyboardMoved, Hurry, KeyboardSettles } what;
     Kind kind = Kind::Other;
     ScreenOrder::Window window = 0;
 };
@@ -34,8 +34,10 @@ Input activate(ScreenOrder::Window w) { return {Input::What::Ask, Kind::Other, w
 // A step whose carrying out asks for another (an activation that finds the
 // keyboard already there and ends the wait, say).
 Input activate_asking_a_take_off(ScreenOrder::Window w) { return {Input::What::AskWhileCarriedOut, Kind::Other, w}; }
+// The manager lets go of a window the program withdrew.
+Input let_go(ScreenOrder::Window w) { return {Input::What::LetGo, Kind::Other, w}; }
 Input mapped(ScreenOrder::Window w) { return {Input::What::Mapped, Kind::Other, w}; }
-const Input kMapBound{Input::What::MapBound};
+const Input kBound{Input::What::Bound};
 const Input kKeyboardMoved{Input::What::KeyboardMoved};
 const Input kHurry{Input::What::Hurry};
 // The keyboard reaches the activated window: no take-off has to wait any more.
@@ -46,10 +48,15 @@ struct Row {
     // The take-offs that must wait for the keyboard while it has not settled.
     std::set<ScreenOrder::Window> holding_the_keyboard{};
     bool maps_reported = true; // false off X11
+    // The windows the manager still holds after the program withdrew them.
+    std::set<ScreenOrder::Window> held_by_the_manager{};
     std::vector<Input> inputs{};
     std::string carried_out{}; // in order
     State after = State::Flowing;
 };
+
+// A row is printed by its name.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class ScreenOrderTable : public testing::TestWithParam<Row> {};
 
@@ -58,13 +65,15 @@ TEST_P(ScreenOrderTable, StepsGoInTheOrderAsked)
     const Row& row = GetParam();
     std::string log;
     bool settled = false;
+    std::set<ScreenOrder::Window> held = row.held_by_the_manager;
     int bounds_running = 0;
     ScreenOrder order({
         .keyboard_must_move_first =
             [&](ScreenOrder::Window w) { return !settled && row.holding_the_keyboard.count(w) > 0; },
+        .withdrawal_to_come = [&](ScreenOrder::Window w) { return held.count(w) > 0; },
         .map_to_come = [&](ScreenOrder::Window) { return row.maps_reported; },
-        .start_map_bound = [&] { ++bounds_running; },
-        .stop_map_bound = [&] { --bounds_running; },
+        .start_bound = [&] { ++bounds_running; },
+        .stop_bound = [&] { --bounds_running; },
     });
     const auto step = [&log](Kind kind, ScreenOrder::Window w) {
         return [&log, kind, w] {
@@ -84,10 +93,14 @@ TEST_P(ScreenOrderTable, StepsGoInTheOrderAsked)
                 order.ask(Kind::TakeOff, kList, step(Kind::TakeOff, kList));
             });
             break;
+        case Input::What::LetGo:
+            held.erase(in.window);
+            order.let_go(in.window);
+            break;
         case Input::What::Mapped: order.mapped(in.window); break;
-        case Input::What::MapBound:
+        case Input::What::Bound:
             bounds_running = 0;
-            order.map_bound_passed();
+            order.bound_passed();
             break;
         case Input::What::KeyboardMoved: order.keyboard_moved(); break;
         case Input::What::Hurry: order.hurry(); break;
@@ -101,7 +114,7 @@ TEST_P(ScreenOrderTable, StepsGoInTheOrderAsked)
     EXPECT_EQ(order.state(), row.after);
     EXPECT_EQ(order.idle(), row.after == State::Flowing) << "steps left waiting";
     EXPECT_LE(bounds_running, 1);
-    if (row.after != State::AwaitingMap) {
+    if (row.after != State::AwaitingMap && row.after != State::AwaitingWithdrawal) {
         EXPECT_EQ(bounds_running, 0) << "a bound left running";
     }
 }
@@ -136,8 +149,26 @@ const Row kRows[] = {
     // A manager that never maps (or a map the server never reports) costs
     // the bound, not the steps.
     {.name = "TheMapBoundLetsTheStepsGo",
-     .inputs = {show(kNotice), take_off(kList), kMapBound},
+     .inputs = {show(kNotice), take_off(kList), kBound},
      .carried_out = "show notice, hide list"},
+    // ICCCM has a client wait for the manager to let go of a window it
+    // withdrew before it maps it again: shown at once after its hide, the
+    // rules window stayed unmapped under icewm.
+    {.name = "AShowWaitsForTheManagerToLetGoOfTheWindow",
+     .held_by_the_manager = {kList},
+     .inputs = {show(kList), activate(kList)},
+     .carried_out = "",
+     .after = State::AwaitingWithdrawal},
+    {.name = "TheManagerLettingGoLetsTheShowGo",
+     .held_by_the_manager = {kList},
+     .inputs = {show(kList), activate(kList), let_go(kNotice), let_go(kList)},
+     .carried_out = "show list, activate list",
+     .after = State::AwaitingMap},
+    {.name = "AManagerThatNeverLetsGoCostsTheBound",
+     .held_by_the_manager = {kList},
+     .inputs = {show(kList), take_off(kNotice), kBound},
+     .carried_out = "show list",
+     .after = State::AwaitingMap},
     // Off X11 no map is reported, and nothing waits for one.
     {.name = "WithoutMapsReportedAShowHoldsNothing",
      .maps_reported = false,
