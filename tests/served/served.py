@@ -438,17 +438,28 @@ def visible_titles(s):
     return titles
 
 
+def client_area(s, title):
+    """Where the served display shows a window's client area: x, y, width,
+    height."""
+    window = x_window(s, title)
+    if len(window) != 1:
+        fail("%d windows titled %s" % (len(window), title))
+    info = subprocess.run(["xwininfo", "-id", window[0]], env=x_env(s), capture_output=True, text=True).stdout
+    return [int(re.search(r"%s: +(-?\d+)" % field, info).group(1))
+            for field in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+
+
 def click(driver, s, control):
     """Clicks a control through the page, at the middle of where the served
     display shows it."""
-    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     title, left, top, width, height = CONTROLS[control]
-    window = x_window(s, title)
-    if len(window) != 1:
-        fail("%d windows titled %s to click %s on" % (len(window), title, control))
-    info = subprocess.run(["xwininfo", "-id", window[0]], env=x_env(s), capture_output=True, text=True).stdout
-    x = int(re.search(r"Absolute upper-left X: +(-?\d+)", info).group(1)) + (left + width / 2) / 15
-    y = int(re.search(r"Absolute upper-left Y: +(-?\d+)", info).group(1)) + (top + height / 2) / 15
+    x, y, _, _ = client_area(s, title)
+    click_at(driver, x + (left + width / 2) / 15, y + (top + height / 2) / 15)
+
+
+def click_at(driver, x, y):
+    """Clicks through the page where the served display has (x, y)."""
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     page_x, page_y = driver.execute_script(
         "const r = document.querySelector('#noVNC_container canvas').getBoundingClientRect();"
         "return [r.left, r.top];")
@@ -536,6 +547,14 @@ def browse(s, pid, shot, sessions):
 
         click(driver, s, '"Exit"')
         after_click(s, pid, '"Exit"', {"TARN Tools", "Attention!"})
+        until("the question to have the focus", lambda: active_title(s) == "Attention!", alive=pid)
+        # A press on a frame's edge focuses and raises its window, as one
+        # on the window itself does: the bottom edge of the console, left
+        # of the question ("No" is clear of the console either way).
+        x, y, _, height = client_area(s, "TARN Tools")
+        click_at(driver, x + 100, y + height + 2)
+        until("the console to have the focus after a click on its frame's bottom edge",
+              lambda: active_title(s) == "TARN Tools", alive=pid, tries=100)
         click(driver, s, '"No"')
         after_click(s, pid, '"No"', {"TARN Tools"}, {"Attention!"})
         click(driver, s, '"Exit"')
