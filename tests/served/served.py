@@ -449,12 +449,25 @@ def client_area(s, title):
             for field in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
 
 
+def control_area(s, control):
+    """Where the served display shows a control: x, y, width, height."""
+    title, left, top, width, height = CONTROLS[control]
+    x, y, _, _ = client_area(s, title)
+    return [round(x + left / 15), round(y + top / 15), round(width / 15), round(height / 15)]
+
+
 def click(driver, s, control):
     """Clicks a control through the page, at the middle of where the served
     display shows it."""
-    title, left, top, width, height = CONTROLS[control]
-    x, y, _, _ = client_area(s, title)
-    click_at(driver, x + (left + width / 2) / 15, y + (top + height / 2) / 15)
+    x, y, width, height = control_area(s, control)
+    click_at(driver, x + width / 2, y + height / 2)
+
+
+def picture_of(driver, area):
+    """The page's picture of an area of the served display, as a string."""
+    return driver.execute_script(
+        "const c = document.querySelector('#noVNC_container canvas');"
+        "return Array.from(c.getContext('2d').getImageData(...arguments).data).join();", *area)
 
 
 def click_at(driver, x, y):
@@ -522,8 +535,17 @@ def browse(s, pid, shot, sessions):
 
         # The focus starts in the user name field: if the click on the
         # password field is lost, the password goes into the user name and
-        # the login is refused with a message box titled "Login".
+        # the login is refused with a message box titled "Login". Typing
+        # waits, as the operator does, until the page shows the field
+        # focused: the window manager holds each click until it has handled
+        # it (focus, raise), and keys typed meanwhile go where the focus was
+        # (with the manager stopped for a moment, "quill" went into the user
+        # name).
+        field = control_area(s, "the password field")
+        unfocused = picture_of(driver, field)
         click(driver, s, "the password field")
+        until("the page to show the password field focused after the click on it",
+              lambda: picture_of(driver, field) != unfocused, alive=pid, tries=100)
         ActionChains(driver).send_keys("quill").perform()
         click(driver, s, '"Login"')
         after_click(s, pid, '"Login"', {"TARN Tools"}, {"TARN Login"},
