@@ -15,7 +15,7 @@ OUT is what scripts/serve printed, PID its process; WORK names a scratch folder.
 TARN_NEIGHBOUR names the second account, TARN_NEIGHBOUR_SCRIPT a copy of this
 file that it can read.
 """
-import json, os, re, socket, subprocess, sys, time
+import json, os, re, socket, subprocess, sys, threading, time
 
 work = os.environ.get("WORK")
 
@@ -342,20 +342,29 @@ def hostile_neighbour(driver, s, pid):
     targets = [("tcp", port) for kind, _, port, _ in listeners if kind == "tcp"]
     targets += [("unix", path) for kind, path, _, _ in listeners if kind == "unix"]
     print("served console: the listeners: %s" % ", ".join("%s %s" % t for t in targets), flush=True)
-    before = [update_latency(driver, s) for _ in range(3)]
+    usual = max(update_latency(driver, s) for _ in range(3))
+    stall_every_listener(driver, s, targets, usual)
+    web = [holder for kind, _, port, holder in listeners if kind == "tcp" and port == s["web_port"]]
+    flood_every_listener(driver, s, pid, targets, session_of(web[0]), usual)
 
+
+def stall_every_listener(driver, s, targets, usual):
+    """Half-open handshakes on every listener: the page's updates are as
+    quick as `usual` (seconds) give or take one, the VNC socket is closed to
+    the second account, and the page's server ends what is left unfinished
+    within its deadline."""
     stall = Neighbour("stall", targets)
     during = [update_latency(driver, s) for _ in range(3)]
     closed = stall.release()
-    print("served console: update latency %s s alone, %s s while a second account holds handshakes halfway"
-          % ("/".join("%.2f" % x for x in before), "/".join("%.2f" % x for x in during)), flush=True)
+    print("served console: update latency at most %.2f s alone, %s s while a second account holds handshakes "
+          "halfway" % (usual, "/".join("%.2f" % x for x in during)), flush=True)
     for what, when in sorted(closed.items()):
         print("served console:   %s: closed by the server after %s s" % (what, ", ".join(map(str, when))))
     for path, why in sorted(stall.refused.items()):
         print("served console:   %s: refused to the second account (%s)" % (path, why))
-    if max(during) > max(before) + 1:
+    if max(during) > usual + 1:
         fail("a second account's half-open handshake delays the operator's screen updates by %.2f s"
-             % (max(during) - max(before)))
+             % (max(during) - usual))
     for kind, path in targets:
         if kind == "unix" and "X11-unix" not in path and path not in stall.refused:
             fail("the second account can connect to %s" % path)
@@ -363,26 +372,25 @@ def hostile_neighbour(driver, s, pid):
     if late:
         fail("unfinished handshakes held past %d s: %s" % (DEADLINE + 5, late))
 
-    # The flood: the page's server may make no more processes than its cap,
-    # and is back to what it was once the flood's connections time out (the
-    # kernel forgets, with no process, those it never put through).
-    web = [holder for kind, _, port, holder in listeners if kind == "tcp" and port == s["web_port"]]
-    web_session = session_of(web[0])
-    usual = len(running_in({web_session}))
-    peak = [0, 0]
-    sampling = [True]
 
-    busy = [0]
+def flood_every_listener(driver, s, pid, targets, web_session, usual):
+    """40 silent connections to every TCP listener: the page's server (its
+    processes are the session web_session) makes no more processes than
+    its cap, the page's updates stay as quick, and the server is back to
+    what it was once the connections time out (the kernel forgets, with no
+    process, those it never put through)."""
+    normal = len(running_in({web_session}))
+    peak = {"processes": 0, "kib": 0, "busy": 0}
+    sampling = threading.Event()
 
     def sample():
-        while sampling[0]:
+        while not sampling.is_set():
             procs = running_in({web_session})
-            peak[0] = max(peak[0], len(procs))
-            peak[1] = max(peak[1], sum(map(memory_kib, procs)))
-            if len(procs) > usual:
-                busy[0] = time.monotonic()
-            time.sleep(0.02)
-    import threading
+            peak["processes"] = max(peak["processes"], len(procs))
+            peak["kib"] = max(peak["kib"], sum(map(memory_kib, procs)))
+            if len(procs) > normal:
+                peak["busy"] = time.monotonic()
+            sampling.wait(0.02)
     sampler = threading.Thread(target=sample)
     sampler.start()
     try:
@@ -390,24 +398,22 @@ def hostile_neighbour(driver, s, pid):
         start = time.monotonic()
         during = [update_latency(driver, s) for _ in range(3)]
         closed = flood.release()
-        until("the page's server to be back to %d processes after the flood" % usual,
-              lambda: len(running_in({web_session})) <= usual, alive=pid)
-        back = busy[0] - start
+        until("the page's server to be back to %d processes after the flood" % normal,
+              lambda: len(running_in({web_session})) <= normal, alive=pid)
     finally:
-        sampling[0] = False
+        sampling.set()
         sampler.join()
-    times = [x for when in closed.values() for x in when]
-    answered = [x for x in times if x is not None]
+    answered = [x for when in closed.values() for x in when if x is not None]
     print("served console: 40 silent connections per TCP listener: at most %d processes and %d MiB in the "
           "page's server (%d before); update latency %s s; %d closed by the server, the last after %s s, "
           "the rest never put through; the server back to %d processes after %.1f s"
-          % (peak[0], peak[1] // 1024, usual, "/".join("%.2f" % x for x in during), len(answered),
-             max(answered, default=None), usual, back), flush=True)
-    if peak[0] > CONNECTIONS + 1:
+          % (peak["processes"], peak["kib"] // 1024, normal, "/".join("%.2f" % x for x in during), len(answered),
+             max(answered, default=None), normal, peak["busy"] - start), flush=True)
+    if peak["processes"] > CONNECTIONS + 1:
         fail("40 connections made %d processes in the page's server, more than its cap of %d and itself"
-             % (peak[0], CONNECTIONS))
-    if max(during) > max(before) + 1:
-        fail("a second account's flood delays the operator's screen updates by %.2f s" % (max(during) - max(before)))
+             % (peak["processes"], CONNECTIONS))
+    if max(during) > usual + 1:
+        fail("a second account's flood delays the operator's screen updates by %.2f s" % (max(during) - usual))
 
 
 def canvas_digest(driver):
