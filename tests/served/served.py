@@ -154,7 +154,9 @@ def check_running(s, pid):
         fail("the VNC socket %s is not in the private folder %s" % (s["vnc_socket"], private))
     if os.stat(private).st_mode & 0o077:
         fail("%s is open to other accounts" % private)
-    # The VNC server offers VNC authentication and nothing else.
+    # The VNC server offers VNC authentication and nothing else, and a
+    # viewer at the printed socket, with the printed password, gets the
+    # console's screen.
     with socket.socket(socket.AF_UNIX) as c:
         c.settimeout(30)
         c.connect(s["vnc_socket"])
@@ -166,6 +168,16 @@ def check_running(s, pid):
         types = list(c.recv(count))
         if types != [2]:
             fail("the VNC server offers security types %s, not the password alone" % types)
+        c.sendall(b"\2")
+        c.sendall(vnc_response(s["password"], receive(c, 16)))
+        if receive(c, 4) != b"\0\0\0\0":
+            fail("the VNC server refused the printed password")
+        c.sendall(b"\1")  # shared
+        init = receive(c, 24)
+        name = receive(c, int.from_bytes(init[20:24], "big"))
+        if (init[0:2], init[2:4], name) != ((1024).to_bytes(2, "big"), (768).to_bytes(2, "big"), b"TARN"):
+            fail("the VNC server offers %r, %dx%d, not TARN's 1024x768 screen"
+                 % (name, int.from_bytes(init[0:2], "big"), int.from_bytes(init[2:4], "big")))
     secrets_kept_private(s)
     # websockify serves the page's files, never a folder listing.
     for folder in ("/", "/app/"):
@@ -205,6 +217,26 @@ def check_running(s, pid):
                        capture_output=True)
     if r.returncode == 0:
         fail("the private display lets in clients without its cookie")
+
+
+def receive(c, size):
+    data = b""
+    while len(data) < size:
+        chunk = c.recv(size - len(data))
+        if not chunk:
+            fail("the VNC server closed the connection")
+        data += chunk
+    return data
+
+
+def vnc_response(password, challenge):
+    """VNC authentication's answer: the challenge encrypted with DES, keyed
+    by the password with each byte's bits reversed."""
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    key = bytes(int("{:08b}".format(b)[::-1], 2) for b in password.encode().ljust(8, b"\0")[:8])
+    # Triple DES with one key three times is DES.
+    des = Cipher(algorithms.TripleDES(key), modes.ECB()).encryptor()
+    return des.update(challenge) + des.finalize()
 
 
 def secrets_kept_private(s):
