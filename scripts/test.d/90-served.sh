@@ -2,20 +2,20 @@
 # The served console, as on a machine without a display: scripts/serve is
 # started with no DISPLAY, the noVNC page is opened in headless Chromium, the
 # password is entered there, and the operator logs in and out by clicks
-# through the page: the password field, "Login", "Exit", "No", "Exit",
-# "Yes", with the served display's windows checked after each click. Also
-# checks that the page's server is the only TCP listener, on loopback, that
-# the VNC server is on a socket in the private folder and asks for the
-# password, that the password and the page's secret are on no command line
-# and not on disk, that the web server lists no folder and lets only its own
-# page, showing the secret, open a WebSocket (a forged Origin or a wrong
-# secret is refused), that a second account's half-open handshakes and a
-# flood of 40 connections on every listener do not delay the page's updates
-# by more than a second and make no more processes than the cap, that the
-# VNC server takes no remote-control commands, that a right click on the
-# desktop opens nothing, that -platform and -display are refused, and that
-# the console's own end, Ctrl+C and two TERMs in a row stop everything. The
-# checks themselves are in tests/served/served.py.
+# through the page: the password field, "Login", "Exit", "No", "Exit", "Yes",
+# with the served display's windows checked after each click. Also checks that
+# the page's server is the only TCP listener, on loopback, that the VNC server
+# is on a socket in the private folder, asks for the password and shows a
+# viewer there the console's screen, that the password and the page's secret
+# are on no command line and not on disk, that the web server lists no folder
+# and lets only its own page, showing the secret, open a WebSocket (a forged
+# Origin or a wrong secret is refused), that a second account's half-open
+# handshakes and a flood of 40 connections on every listener do not delay the
+# page's updates by more than a second and make no more processes than the
+# cap, that the VNC server takes no remote-control commands, that a right
+# click on the desktop opens nothing, that -platform and -display are refused,
+# and that the console's own end, Ctrl+C and two TERMs in a row stop
+# everything. The checks themselves are in tests/served/served.py.
 # usage: scripts/test.d/90-served.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/../.."
