@@ -5,6 +5,8 @@
 #include "text.hpp"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QStyle>
 #include <QTimer>
 
 namespace tarn::qt {
@@ -64,6 +66,74 @@ QAccessibleInterface* interface_for(const QString&, QObject* object)
     return nullptr;
 }
 
+// The password field's own text never goes into an event for assistive
+// technology: an event reaches every client of the accessibility bus, and a
+// screen reader would speak it. The toolkit puts the typed characters into
+// its text-change events even where the field shows only a mask, so those
+// events are sent on with mask characters of the same length instead; one
+// that changes nothing is not sent at all.
+const QLineEdit* password_field(const QAccessibleEvent& event)
+{
+    const auto* field = qobject_cast<const QLineEdit*>(event.object());
+    return field && field->echoMode() != QLineEdit::Normal ? field : nullptr;
+}
+
+QString masked(const QLineEdit& field, const QString& text)
+{
+    if (field.echoMode() == QLineEdit::NoEcho)
+        return {};
+    const int mask = field.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &field);
+    return QString(text.size(), QChar(mask));
+}
+
+void send_on(QAccessibleEvent* event);
+
+void keep_passwords_off_the_bus(QAccessibleEvent* event)
+{
+    const QLineEdit* field = password_field(*event);
+    if (!field) {
+        send_on(event);
+        return;
+    }
+    QAccessibleInterface* iface = event->accessibleInterface();
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto& e = *static_cast<QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent safe(iface, e.changePosition(), masked(*field, e.textInserted()));
+        safe.setCursorPosition(e.cursorPosition());
+        send_on(&safe);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        const auto& e = *static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent safe(iface, e.changePosition(), masked(*field, e.textRemoved()));
+        safe.setCursorPosition(e.cursorPosition());
+        send_on(&safe);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        const auto& e = *static_cast<QAccessibleTextUpdateEvent*>(event);
+        if (e.textRemoved() == e.textInserted())
+            return;
+        QAccessibleTextUpdateEvent safe(iface, e.changePosition(), masked(*field, e.textRemoved()),
+                                        masked(*field, e.textInserted()));
+        safe.setCursorPosition(e.cursorPosition());
+        send_on(&safe);
+        return;
+    }
+    default: send_on(event); return;
+    }
+}
+
+// The toolkit hands an event either to the one installed handler or to the
+// accessibility bus; the handler passes it on by stepping aside for a moment.
+void send_on(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&keep_passwords_off_the_bus);
+}
+
 } // namespace
 
 QString accessible_name(const FormDescription& form, ControlIndex control)
@@ -94,6 +164,7 @@ void install_accessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&interface_for);
+        QAccessible::installUpdateHandler(&keep_passwords_off_the_bus);
         return true;
     }();
     (void)installed;

@@ -9,20 +9,12 @@ usage: dbus-run-session -- /usr/bin/python3 walk_windows.py PATH_TO_TARN
 environment carries leads nowhere)
 """
 
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-import gi
+import pyatspi
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-import pyatspi  # noqa: E402
-
-LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+from bus import Failure, run_test, showing_windows, wait_for
 PASSWORD = "quill"  # what applies while the settings folder is empty
 
 # Every role a control of ours may have. Fillers are the panels' interiors;
@@ -101,24 +93,8 @@ WALK = [
 FORM_COUNT = 23
 
 
-class Failure(Exception):
-    pass
 
 
-def wait_for(what, probe, limit=30.0):
-    """Polls until probe() gives something other than None."""
-    end = time.monotonic() + limit
-    while True:
-        result = probe()
-        if result is not None:
-            return result
-        if time.monotonic() > end:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(0.05)
-
-
-def showing(acc):
-    return acc.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def action_names(acc):
@@ -144,22 +120,8 @@ def descendants(acc):
         yield from descendants(child)
 
 
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.clearCache()
-    for app in desktop:
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
-def showing_windows(pid, title):
-    app = application(pid)
-    if app is None:
-        return []
-    app.clearCache()
-    # A window made or dropped while the list is read reads as None.
-    return [window for window in app if window is not None and window.name == title and showing(window)]
 
 
 def showing_window(pid, title):
@@ -210,21 +172,6 @@ def check_window(window):
     return title, frozenset(found)
 
 
-def start_accessibility_bus():
-    launcher = next((p for p in LAUNCHERS if os.access(p, os.X_OK)), None)
-    if launcher is None:
-        raise Failure("at-spi-bus-launcher not found (package at-spi2-core)")
-    process = subprocess.Popen([launcher, "--launch-immediately"])
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def owned():
-        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                                  Gio.DBusCallFlags.NONE, -1, None)
-        return True if reply.unpack()[0] else None
-
-    wait_for("the accessibility bus", owned)
-    return process
 
 
 def walk(tarn):
@@ -264,29 +211,7 @@ def walk(tarn):
         raise Failure(f"the program ended with status {code}")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    config = tempfile.mkdtemp(prefix="tarn-a11y-")
-    bus = tarn = None
-    try:
-        bus = start_accessibility_bus()
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=config,
-                   QT_QPA_PLATFORM="xcb")
-        tarn = subprocess.Popen([sys.argv[1]], env=env)
-        walk(tarn)
-        print("every window read and opened through the accessibility bus")
-        return 0
-    except Failure as e:
-        print(f"FAIL {e}", file=sys.stderr)
-        return 1
-    finally:
-        for process in (tarn, bus):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                process.wait()
-        shutil.rmtree(config, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, walk, "every window read and opened through the accessibility bus"))
