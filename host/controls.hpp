@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarn::qt {
 
@@ -60,6 +61,14 @@ protected:
 private:
     QWidget* interior_;
 };
+
+// Widgets in the order a reader takes them in: rows from top to bottom,
+// each from left to right. A widget whose top lies less than half a height
+// (its own or the row's first widget's, the smaller) below the row's first
+// top belongs to that row. Positions are
+// compared in `frame`'s coordinates; every widget must be inside it.
+std::vector<std::vector<QWidget*>> in_rows(std::vector<QWidget*> widgets, const QWidget& frame);
+std::vector<QWidget*> in_reading_order(std::vector<QWidget*> widgets, const QWidget& frame);
 
 // Overwrites the text `held` shares with a field once the field has let go
 // of it (it is then the only owner), before it is freed.
