@@ -160,6 +160,13 @@ bool TextField::event(QEvent* e)
     return QWidget::event(e); // NOLINT(bugprone-parent-virtual-call)
 }
 
+void TextField::focusInEvent(QFocusEvent* e)
+{
+    taking_focus_ = true;
+    QLineEdit::focusInEvent(e);
+    taking_focus_ = false;
+}
+
 bool PasswordField::event(QEvent* e)
 {
     QString before = text();

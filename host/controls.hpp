@@ -79,12 +79,22 @@ void wipe_if_let_go(QString& held);
 // lost the activation again by then, no field has the focus and the focused
 // field loses the selection the operator left in it. This one keeps it:
 // the check is made only while the window is still active.
+//
+// It also tells while it takes the focus: the line edit reports its caret
+// and selection then, before the focus itself is reported, and a screen
+// reader that hears of the caret first takes the field as known already
+// and does not announce it.
 class TextField : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
+    bool taking_focus() const { return taking_focus_; }
 
 protected:
     bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    bool taking_focus_ = false;
 };
 
 // A password field that can forget what was typed into it. The line edit

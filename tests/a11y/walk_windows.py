@@ -18,10 +18,14 @@ from bus import Failure, run_test, showing_windows, wait_for
 PASSWORD = "quill"  # what applies while the settings folder is empty
 
 # Every role a control of ours may have. Fillers are the panels' interiors;
-# lines are separators. Only those two go without a name.
+# lines are separators; the attack table's cells hold its texts and links.
+# Only those go without a name (an empty cell has none).
 ROLES = {"label", "link", "push button", "text", "password text", "check box", "panel", "image", "separator",
-         "filler"}
-UNNAMED = {"separator", "filler"}
+         "filler", "table", "table cell"}
+UNNAMED = {"separator", "filler", "table cell"}
+# Questions and notices are alerts, which a screen reader reads out as they
+# open; the other windows are frames.
+NOTICES = {"Attention!", "Rule Stored", "Rules Committed", "Rules Deleted"}
 PRESSABLE = {"link", "push button"}
 
 # Names a screen reader must find in each window, beyond the generic rules.
@@ -35,7 +39,7 @@ EXPECTED = {
     "Monitor Alert Deamon": [("panel", "Incoming attacks"), ("push button", "Close")],
     "Spam Wall Acknowledgements": [("panel", "Spam wall status"), ("push button", "Close")],
     "Escalation Protocols": [("panel", "Escalation contacts"), ("label", "Ada Korvel  at 555-2314")],
-    "Alert Window": [("panel", "Attack table"), ("label", "Attack I.D."), ("label", "Rule I.D."),
+    "Alert Window": [("table", "Attack table"), ("label", "Attack I.D."), ("label", "Rule I.D."),
                      ("link", "1000000"), ("link", "1000001"), ("link", "1000002"), ("link", "1000"),
                      ("link", "200"), ("link", "534"), ("label", "The new Viagara!!!!!!!!!!!!!!!!!!!!!!!!"),
                      ("push button", "Close")],
@@ -142,8 +146,11 @@ def check_window(window):
     """The generic rules for every control, then the window's own names.
     Returns what identifies the window among those of the same title."""
     title = window.name
-    if window.getRoleName() != "frame":
-        raise Failure(f"window '{title}' has role {window.getRoleName()}")
+    role = "alert" if title in NOTICES else "frame"
+    if window.getRoleName() != role:
+        raise Failure(f"window '{title}' has role {window.getRoleName()}, not {role}")
+    if role == "alert" and not window.description:
+        raise Failure(f"'{title}' does not say its text")
     found = set()
     for acc, parent_role in descendants(window):
         role, name = acc.getRoleName(), acc.name
@@ -168,10 +175,51 @@ def check_window(window):
     missing = [item for item in EXPECTED[title] if item not in found]
     if missing:
         raise Failure(f"'{title}' lacks {missing}; it has {sorted(found)}")
+    for acc, _ in descendants(window):
+        if acc.getRoleName() in ("panel", "table"):
+            check_reading_order(title, acc)
+        if acc.getRoleName() == "image" and not acc.description:
+            raise Failure(f"'{title}': the picture '{acc.name}' has no description")
+    if title == "Alert Window":
+        check_attack_table(find_control(window, "table", "Attack table"))
     print(f"ok   {title}: {len(found)} different controls")
     return title, frozenset(found)
 
 
+def top_left(acc):
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.y, box.x
+
+
+def check_reading_order(title, panel):
+    """A panel reads as its texts, top to bottom and left to right."""
+    texts = [acc for acc, _ in descendants(panel) if acc.getRoleName() in ("label", "link") and acc.name]
+    texts.sort(key=top_left)
+    read = panel.queryText().getText(0, -1)
+    at = 0
+    for acc in texts:
+        found = read.find(acc.name.strip(), at)
+        if found < 0:
+            raise Failure(f"'{title}': panel '{panel.name}' does not read '{acc.name}' after {read[:at]!r}")
+        at = found + len(acc.name.strip())
+
+
+def check_attack_table(table):
+    """One row per attack, the headings as column headers, each identifier
+    and count in its cell, the links still links."""
+    grid = table.queryTable()
+    headers = [grid.getColumnHeader(c).name for c in range(grid.nColumns)]
+    if headers != ["Attack I.D.", "Subject", "Details", "Rule I.D."]:
+        raise Failure(f"the attack table's column headers are {headers}")
+    rows = [[grid.getAccessibleAt(r, c).name for c in range(grid.nColumns)] for r in range(grid.nRows)]
+    if [row[0] for row in rows] != ["1000000", "1000001", "1000002"] or [row[2] for row in rows] != [
+            "1000", "200", "534"] or any(row[3] for row in rows):
+        raise Failure(f"the attack table reads {rows}")
+    for r in range(grid.nRows):
+        for c in (0, 2):
+            cell = grid.getAccessibleAt(r, c)
+            if cell.childCount != 1 or cell[0].getRoleName() != "link":
+                raise Failure(f"the attack table's cell {r},{c} holds no link")
 
 
 def walk(tarn):
