@@ -223,7 +223,12 @@ QAccessibleInterface* interface_for(const QString&, QObject* object)
     if (auto* label = qobject_cast<QLabel*>(object)) {
         if (!label->pixmap().isNull())
             return new PictureAccessible(label);
-        return new TextAccessible(label);
+        // Other labels keep the toolkit's own interface, which also links
+        // a label to the control its access key leads to.
+        const auto* window = static_cast<FormWindow*>(widget->window());
+        if (cell_holding(label) || notice_text(window->description()))
+            return new TextAccessible(label);
+        return nullptr;
     }
     if (dynamic_cast<Panel*>(widget->parentWidget()) && widget->metaObject() == &QWidget::staticMetaObject)
         return new ReadingOrder(widget, QAccessible::Client);
