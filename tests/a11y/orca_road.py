@@ -86,15 +86,21 @@ class Road:
         self.begin(f"the console's link '{name}'")
         self.press("F6")
         self.hear("the first link", words("Alert Deamon link"))
-        for _ in range(CONSOLE_LINKS.index(name)):
+        # The console's own announcement may come late, before the links;
+        # what counts is what follows the first link.
+        def links_heard():
+            said = self.said()
+            first = next(i for i, u in enumerate(said) if re.search(words("Alert Deamon link"), u))
+            return said[first:], [u for u in said[first:] if u.strip().endswith(" link.")]
+
+        # One key at a time: a reader skips a focus that is gone already.
+        for n in range(1, CONSOLE_LINKS.index(name) + 1):
             self.press("Tab")
+            bus.wait_for(f"the link '{CONSOLE_LINKS[n]}'", lambda n=n: True if len(links_heard()[1]) > n else None)
         self.hear(f"the link '{name}'", words(f"{name} link"))
         said = self.said()
-        # The console's own announcement may come late, before the links;
-        # among the links the hint is not said again.
-        first = next(i for i, u in enumerate(said) if re.search(words("Alert Deamon link"), u))
-        links = [u for u in said[first:] if u.strip().endswith(" link.")]
-        if any(HINT in u for u in said[first:]):
+        after_first, links = links_heard()
+        if any(HINT in u for u in after_first):
             raise Failure(f"the F6 hint was said again among the links: {said}")
         self.done()
         self.press("Return")
