@@ -110,6 +110,14 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
+def key_down(name):
+    subprocess.run(["xdotool", "keydown", name], check=True)
+
+
+def key_up(name):
+    subprocess.run(["xdotool", "keyup", name], check=True)
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
 

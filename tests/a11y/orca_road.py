@@ -45,6 +45,7 @@ class Road:
         self.step = 0
         self.since = 0
         self.passwords_typed = []
+        self.back = 0
 
     def begin(self, what):
         self.step += 1
@@ -76,10 +77,39 @@ class Road:
     def press(self, *keys):
         bus.keys(*keys)
 
+    def press_until(self, key, title):
+        """A key that closes its window, let go once `title` has the
+        keyboard. Qt holds every key until the screen reader has seen it,
+        and drops without freeing one whose widget is gone by then."""
+        bus.key_down(key)
+        try:
+            bus.wait_active(title)
+        finally:
+            bus.key_up(key)
+
+    def press_back(self, *keys):
+        """Keys that bring the console back."""
+        self.back = self.reader.mark()
+        self.press(*keys)
+
     def console(self):
-        """Back on the console with the keyboard on Exit."""
+        """Back on the console, once Orca has said so, with the keyboard
+        on Exit."""
         bus.wait_active("TARN Tools")
-        self.press("Escape")  # out of the links, if the keyboard was in them
+        focus = re.compile(r"(link\.|Exit push button\.)\s*$")
+        bus.wait_for("the console's announcement", lambda: self.console_focus(focus))
+        if self.console_focus(focus).endswith("link."):
+            mark = self.reader.mark()
+            self.press("Escape")  # out of the links
+            self.reader.wait_said("the Exit button", words("Exit push button"), mark)
+
+    def console_focus(self, focus):
+        """What Orca said has the keyboard as the console came back."""
+        said = self.reader.said_since(self.back)
+        start = next((i for i, u in enumerate(said) if u.startswith("TARN Tools frame")), None)
+        if start is None:
+            return None
+        return next((u.strip() for u in said[start:] if focus.search(u)), None)
 
     def open_console_link(self, name):
         self.console()
@@ -125,14 +155,14 @@ def log_in(road):
     road.hear("the login's message", words("Invalid Password, try again!"))
     road.passwords_typed[-1] = (road.passwords_typed[-1][0], road.reader.mark())
     road.done()
-    road.press("Return")
+    road.press_until("Return", "TARN Login")
 
     road.begin("the right password")
     bus.wait_active("TARN Login")
     road.hear("the password field again", words("Password: password text"))
     road.passwords_typed.append((road.reader.mark(), None))
     bus.type_text(RIGHT)
-    road.press("Return")
+    road.press_back("Return")
     bus.wait_active("TARN Tools")
     road.hear("the console's hint", words(HINT))
     road.passwords_typed[-1] = (road.passwords_typed[-1][0], road.reader.mark())
@@ -205,8 +235,7 @@ def message_and_details(road):
     bus.type_text("Subject: Visit XXX")
     road.press("shift+Tab", "shift+Tab")
     road.hear("the Store button", words("Store push button"))
-    road.press("Return")
-    bus.wait_active("Rule Stored")
+    road.press_until("Return", "Rule Stored")
     road.hear("the notice's text", words("Rule for Attack Stored."))
     road.done()
     road.begin("OK, back to the alert window, Close")
@@ -217,7 +246,7 @@ def message_and_details(road):
     road.press("shift+Tab")
     road.hear("the Close button", words("Close push button"))
     road.done()
-    road.press("Return")
+    road.press_back("Return")
 
 
 def rules(road):
@@ -243,7 +272,7 @@ def rules(road):
     bus.wait_active("Rules Committed")
     road.hear("the notice", words("The rules have been successfully committed"))
     road.done()
-    road.press("Return")
+    road.press_back("Return")
 
 
 def probes(road):
@@ -253,14 +282,13 @@ def probes(road):
     road.hear("the days field", words("Days text"))
     road.press("Tab", "Tab", "Tab")
     road.hear("the Show button", words("Show push button"))
-    road.press("Return")
-    bus.wait_active("Probe Statistics Results")
+    road.press_until("Return", "Probe Statistics Results")
     road.hear("the results panel", words("Top probes panel"))
     road.press("KP_Add")
     road.hear("the heading of the results", words("The top probes were:"))
     road.hear_lines("the two probes", r"^\S+@\S+$", 2)
     road.done()
-    road.press("Tab", "Return")
+    road.press_back("Tab", "Return")
 
 
 def traceroute(road):
@@ -268,28 +296,35 @@ def traceroute(road):
     road.begin("the traceroute, Trace Now")
     bus.wait_active("Traceroute")
     road.hear("the address field", words("I.P. Number text"))
-    road.press("Tab", "Return")
-    bus.wait_active("Traceroute Results")
+    road.press("Tab")
+    road.hear("the Trace Now button", words("Trace Now push button"))
+    road.press_until("Return", "Traceroute Results")
     road.hear("the route panel", words("Route table panel"))
     road.press("KP_Add")
     road.hear_lines("the six hops, each with its time", r"^[1-6] \S+@\S+ [\d.]+ ms$", 6)
     for hop, time in [(1, "3.01 ms"), (6, "216.2 ms")]:
         road.hear(f"hop {hop}", rf"(^|\s){hop} \S+@\S+ {re.escape(time)}")
     road.done()
-    road.press("Tab", "Return")
+    road.press_back("Tab", "Return")
 
 
 def leave(road, tarn):
-    road.begin("Exit, the question")
     road.console()
-    road.hear("the Exit button", words("Exit push button"))
+    road.begin("Exit, the question")
     road.press("Return")
     bus.wait_active("Attention!")
     road.hear("the exit question", words("Are you sure you want to exit the Anti-Spam system?"))
     road.done()
-    road.press("Return")
-    if tarn.wait(timeout=30) != 0:
-        raise Failure("the program did not end normally after the exit question's Yes")
+    # Yes acts on the key's press. Qt holds every key until the screen
+    # reader has seen it, and a release still held when the program ends is
+    # never freed, so the key is let go once the program has gone.
+    bus.key_down("Return")
+    try:
+        code = tarn.wait(timeout=30)
+    finally:
+        bus.key_up("Return")
+    if code != 0:
+        raise Failure(f"the program ended with status {code} after the exit question's Yes")
 
 
 def check_password_unspoken(road):
