@@ -77,6 +77,22 @@ class Road:
     def press(self, *keys):
         bus.keys(*keys)
 
+    def say_all(self, listen):
+        """Say-all from the focus; `listen(limit)` waits for what it must
+        read. Orca ends say-all at any keyboard or focus event that reaches
+        it meanwhile, late ones too (Qt offers every key to it first, and
+        under load an offer can arrive after the next key), so a say-all
+        that stops short is asked for once more, and that is printed."""
+        start = self.reader.mark()
+        self.press("KP_Add")
+        try:
+            listen(10.0)
+        except Failure:
+            print(f"     say-all again: Orca stopped after {self.reader.said_since(start)}", flush=True)
+            self.since = self.reader.mark()
+            self.press("KP_Add")
+            listen(20.0)
+
     def press_until(self, key, title):
         """A key that closes its window, let go once `title` has the
         keyboard. Qt holds every key until the screen reader has seen it,
@@ -198,9 +214,9 @@ def alert_table(road):
     road.begin("the table read out")
     road.press("Escape", "Tab")
     road.hear("the table with the focus", words("Attack table"))
-    road.press("KP_Add")
-    road.hear("a subject with its count", words("1000000 Make Money at home") + r"!+\s+1000\b")
-    road.hear("the last row", words("1000002 Visit XXX Adult Sites Today") + r"!+\s+534\b")
+    road.say_all(lambda limit: (
+        road.hear("a subject with its count", words("1000000 Make Money at home") + r"!+\s+1000\b", limit),
+        road.hear("the last row", words("1000002 Visit XXX Adult Sites Today") + r"!+\s+534\b", limit)))
     road.done()
 
 
@@ -215,10 +231,10 @@ def message_and_details(road):
     road.hear("the Details button", words("Details push button"))
     road.press("Tab", "Tab")
     road.hear("the message panel", words("Message text panel"))
-    road.press("KP_Add")
-    road.hear("the sender line", r"From: \S+@")
-    road.hear("the recipient line", r"To:\s+\S+@")
-    road.hear_lines("the web host line", r"^[\w-]+(\.[\w-]+)+$", 1)
+    road.say_all(lambda limit: (
+        road.hear("the sender line", r"From: \S+@", limit),
+        road.hear("the recipient line", r"To:\s+\S+@", limit),
+        road.hear_lines("the web host line", r"^[\w-]+(\.[\w-]+)+$", 1, limit)))
     road.done()
 
     road.begin("the details, the rule field reached by Tab")
@@ -254,8 +270,7 @@ def rules(road):
     road.begin("the pending rules")
     bus.wait_active("Rules Pending")
     road.hear("the rules panel", words("Pending rules panel"))
-    road.press("KP_Add")
-    road.hear_lines("the three rules", r"^\^From:\s+\S+@\S+$", 3)
+    road.say_all(lambda limit: road.hear_lines("the three rules", r"^\^From:\s+\S+@\S+$", 3, limit))
     road.done()
 
     road.begin("Commit, the question")
@@ -284,9 +299,9 @@ def probes(road):
     road.hear("the Show button", words("Show push button"))
     road.press_until("Return", "Probe Statistics Results")
     road.hear("the results panel", words("Top probes panel"))
-    road.press("KP_Add")
-    road.hear("the heading of the results", words("The top probes were:"))
-    road.hear_lines("the two probes", r"^\S+@\S+$", 2)
+    road.say_all(lambda limit: (
+        road.hear("the heading of the results", words("The top probes were:"), limit),
+        road.hear_lines("the two probes", r"^\S+@\S+$", 2, limit)))
     road.done()
     road.press_back("Tab", "Return")
 
@@ -300,8 +315,8 @@ def traceroute(road):
     road.hear("the Trace Now button", words("Trace Now push button"))
     road.press_until("Return", "Traceroute Results")
     road.hear("the route panel", words("Route table panel"))
-    road.press("KP_Add")
-    road.hear_lines("the six hops, each with its time", r"^[1-6] \S+@\S+ [\d.]+ ms$", 6)
+    road.say_all(lambda limit: road.hear_lines("the six hops, each with its time", r"^[1-6] \S+@\S+ [\d.]+ ms$", 6,
+                                               limit))
     for hop, time in [(1, "3.01 ms"), (6, "216.2 ms")]:
         road.hear(f"hop {hop}", rf"(^|\s){hop} \S+@\S+ {re.escape(time)}")
     road.done()
