@@ -81,6 +81,35 @@ void Panel::resizeEvent(QResizeEvent* e)
     interior_->setGeometry(contentsRect());
 }
 
+std::vector<std::vector<QWidget*>> in_rows(std::vector<QWidget*> widgets, const QWidget& frame)
+{
+    const auto top_left = [&frame](const QWidget* w) { return w->mapTo(&frame, QPoint(0, 0)); };
+    std::ranges::stable_sort(widgets, {}, [&](const QWidget* w) { return top_left(w).y(); });
+    std::vector<std::vector<QWidget*>> rows;
+    int row_top = 0, row_height = 0;
+    for (QWidget* w : widgets) {
+        const int top = top_left(w).y();
+        if (rows.empty() || top >= row_top + std::max(1, std::min(row_height, w->height()) / 2)) {
+            rows.emplace_back();
+            row_top = top;
+            row_height = w->height();
+        }
+        rows.back().push_back(w);
+    }
+    for (auto& row : rows)
+        std::ranges::stable_sort(row, {}, [&](const QWidget* w) { return top_left(w).x(); });
+    return rows;
+}
+
+std::vector<QWidget*> in_reading_order(std::vector<QWidget*> widgets, const QWidget& frame)
+{
+    std::vector<QWidget*> order;
+    order.reserve(widgets.size());
+    for (const auto& row : in_rows(std::move(widgets), frame))
+        order.insert(order.end(), row.begin(), row.end());
+    return order;
+}
+
 void wipe_if_let_go(QString& held)
 {
     if (!held.isDetached() || held.isEmpty())
@@ -129,6 +158,13 @@ bool TextField::event(QEvent* e)
             deselect();
     });
     return QWidget::event(e); // NOLINT(bugprone-parent-virtual-call)
+}
+
+void TextField::focusInEvent(QFocusEvent* e)
+{
+    taking_focus_ = true;
+    QLineEdit::focusInEvent(e);
+    taking_focus_ = false;
 }
 
 bool PasswordField::event(QEvent* e)

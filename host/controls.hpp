@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarn::qt {
 
@@ -61,6 +62,14 @@ private:
     QWidget* interior_;
 };
 
+// Widgets in the order a reader takes them in: rows from top to bottom,
+// each from left to right. A widget whose top lies less than half a height
+// (its own or the row's first widget's, the smaller) below the row's first
+// top belongs to that row. Positions are
+// compared in `frame`'s coordinates; every widget must be inside it.
+std::vector<std::vector<QWidget*>> in_rows(std::vector<QWidget*> widgets, const QWidget& frame);
+std::vector<QWidget*> in_reading_order(std::vector<QWidget*> widgets, const QWidget& frame);
+
 // Overwrites the text `held` shares with a field once the field has let go
 // of it (it is then the only owner), before it is freed.
 void wipe_if_let_go(QString& held);
@@ -70,12 +79,22 @@ void wipe_if_let_go(QString& held);
 // lost the activation again by then, no field has the focus and the focused
 // field loses the selection the operator left in it. This one keeps it:
 // the check is made only while the window is still active.
+//
+// It also tells while it takes the focus: the line edit reports its caret
+// and selection then, before the focus itself is reported, and a screen
+// reader that hears of the caret first takes the field as known already
+// and does not announce it.
 class TextField : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
+    bool taking_focus() const { return taking_focus_; }
 
 protected:
     bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    bool taking_focus_ = false;
 };
 
 // A password field that can forget what was typed into it. The line edit

@@ -9,6 +9,15 @@
 
 namespace tarn::qt {
 
+void LinkRoute::add(LinkLabel* link)
+{
+    std::vector<QWidget*> widgets(links_.begin(), links_.end());
+    widgets.push_back(link);
+    links_.clear();
+    for (QWidget* w : in_reading_order(std::move(widgets), window_))
+        links_.push_back(static_cast<LinkLabel*>(w));
+}
+
 LinkLabel* LinkRoute::focused_link() const
 {
     auto* focused = dynamic_cast<LinkLabel*>(window_.focusWidget());

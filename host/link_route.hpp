@@ -19,8 +19,9 @@ class LinkRoute {
 public:
     explicit LinkRoute(QWidget& window) : window_(window) {}
 
-    // Links are added in focus order.
-    void add(LinkLabel* link) { links_.push_back(link); }
+    // The route goes through the links in reading order, so along the rows
+    // of a table and down a picture, whatever order they are added in.
+    void add(LinkLabel* link);
     bool empty() const { return links_.empty(); }
 
     void enter();
@@ -37,7 +38,7 @@ private:
     void step_through_links(int by);
 
     QWidget& window_;
-    std::vector<LinkLabel*> links_; // in focus order
+    std::vector<LinkLabel*> links_; // in reading order
     QPointer<QWidget> focus_before_links_;
 };
 

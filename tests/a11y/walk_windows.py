@@ -9,27 +9,23 @@ usage: dbus-run-session -- /usr/bin/python3 walk_windows.py PATH_TO_TARN
 environment carries leads nowhere)
 """
 
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-import gi
+import pyatspi
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-import pyatspi  # noqa: E402
-
-LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+from bus import Failure, run_test, showing_windows, wait_for
 PASSWORD = "quill"  # what applies while the settings folder is empty
 
 # Every role a control of ours may have. Fillers are the panels' interiors;
-# lines are separators. Only those two go without a name.
+# lines are separators; the attack table's cells hold its texts and links.
+# Only those go without a name (an empty cell has none).
 ROLES = {"label", "link", "push button", "text", "password text", "check box", "panel", "image", "separator",
-         "filler"}
-UNNAMED = {"separator", "filler"}
+         "filler", "table", "table cell"}
+UNNAMED = {"separator", "filler", "table cell"}
+# Questions and notices are alerts, which a screen reader reads out as they
+# open; the other windows are frames.
+NOTICES = {"Attention!", "Rule Stored", "Rules Committed", "Rules Deleted"}
 PRESSABLE = {"link", "push button"}
 
 # Names a screen reader must find in each window, beyond the generic rules.
@@ -43,7 +39,7 @@ EXPECTED = {
     "Monitor Alert Deamon": [("panel", "Incoming attacks"), ("push button", "Close")],
     "Spam Wall Acknowledgements": [("panel", "Spam wall status"), ("push button", "Close")],
     "Escalation Protocols": [("panel", "Escalation contacts"), ("label", "Ada Korvel  at 555-2314")],
-    "Alert Window": [("panel", "Attack table"), ("label", "Attack I.D."), ("label", "Rule I.D."),
+    "Alert Window": [("table", "Attack table"), ("label", "Attack I.D."), ("label", "Rule I.D."),
                      ("link", "1000000"), ("link", "1000001"), ("link", "1000002"), ("link", "1000"),
                      ("link", "200"), ("link", "534"), ("label", "The new Viagara!!!!!!!!!!!!!!!!!!!!!!!!"),
                      ("push button", "Close")],
@@ -101,24 +97,8 @@ WALK = [
 FORM_COUNT = 23
 
 
-class Failure(Exception):
-    pass
 
 
-def wait_for(what, probe, limit=30.0):
-    """Polls until probe() gives something other than None."""
-    end = time.monotonic() + limit
-    while True:
-        result = probe()
-        if result is not None:
-            return result
-        if time.monotonic() > end:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(0.05)
-
-
-def showing(acc):
-    return acc.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def action_names(acc):
@@ -144,22 +124,8 @@ def descendants(acc):
         yield from descendants(child)
 
 
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.clearCache()
-    for app in desktop:
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
-def showing_windows(pid, title):
-    app = application(pid)
-    if app is None:
-        return []
-    app.clearCache()
-    # A window made or dropped while the list is read reads as None.
-    return [window for window in app if window is not None and window.name == title and showing(window)]
 
 
 def showing_window(pid, title):
@@ -180,8 +146,11 @@ def check_window(window):
     """The generic rules for every control, then the window's own names.
     Returns what identifies the window among those of the same title."""
     title = window.name
-    if window.getRoleName() != "frame":
-        raise Failure(f"window '{title}' has role {window.getRoleName()}")
+    role = "alert" if title in NOTICES else "frame"
+    if window.getRoleName() != role:
+        raise Failure(f"window '{title}' has role {window.getRoleName()}, not {role}")
+    if role == "alert" and not window.description:
+        raise Failure(f"'{title}' does not say its text")
     found = set()
     for acc, parent_role in descendants(window):
         role, name = acc.getRoleName(), acc.name
@@ -206,25 +175,51 @@ def check_window(window):
     missing = [item for item in EXPECTED[title] if item not in found]
     if missing:
         raise Failure(f"'{title}' lacks {missing}; it has {sorted(found)}")
+    for acc, _ in descendants(window):
+        if acc.getRoleName() in ("panel", "table"):
+            check_reading_order(title, acc)
+        if acc.getRoleName() == "image" and not acc.description:
+            raise Failure(f"'{title}': the picture '{acc.name}' has no description")
+    if title == "Alert Window":
+        check_attack_table(find_control(window, "table", "Attack table"))
     print(f"ok   {title}: {len(found)} different controls")
     return title, frozenset(found)
 
 
-def start_accessibility_bus():
-    launcher = next((p for p in LAUNCHERS if os.access(p, os.X_OK)), None)
-    if launcher is None:
-        raise Failure("at-spi-bus-launcher not found (package at-spi2-core)")
-    process = subprocess.Popen([launcher, "--launch-immediately"])
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+def top_left(acc):
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.y, box.x
 
-    def owned():
-        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                                  Gio.DBusCallFlags.NONE, -1, None)
-        return True if reply.unpack()[0] else None
 
-    wait_for("the accessibility bus", owned)
-    return process
+def check_reading_order(title, panel):
+    """A panel reads as its texts, top to bottom and left to right."""
+    texts = [acc for acc, _ in descendants(panel) if acc.getRoleName() in ("label", "link") and acc.name]
+    texts.sort(key=top_left)
+    read = panel.queryText().getText(0, -1)
+    at = 0
+    for acc in texts:
+        found = read.find(acc.name.strip(), at)
+        if found < 0:
+            raise Failure(f"'{title}': panel '{panel.name}' does not read '{acc.name}' after {read[:at]!r}")
+        at = found + len(acc.name.strip())
+
+
+def check_attack_table(table):
+    """One row per attack, the headings as column headers, each identifier
+    and count in its cell, the links still links."""
+    grid = table.queryTable()
+    headers = [grid.getColumnHeader(c).name for c in range(grid.nColumns)]
+    if headers != ["Attack I.D.", "Subject", "Details", "Rule I.D."]:
+        raise Failure(f"the attack table's column headers are {headers}")
+    rows = [[grid.getAccessibleAt(r, c).name for c in range(grid.nColumns)] for r in range(grid.nRows)]
+    if [row[0] for row in rows] != ["1000000", "1000001", "1000002"] or [row[2] for row in rows] != [
+            "1000", "200", "534"] or any(row[3] for row in rows):
+        raise Failure(f"the attack table reads {rows}")
+    for r in range(grid.nRows):
+        for c in (0, 2):
+            cell = grid.getAccessibleAt(r, c)
+            if cell.childCount != 1 or cell[0].getRoleName() != "link":
+                raise Failure(f"the attack table's cell {r},{c} holds no link")
 
 
 def walk(tarn):
@@ -264,29 +259,7 @@ def walk(tarn):
         raise Failure(f"the program ended with status {code}")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    config = tempfile.mkdtemp(prefix="tarn-a11y-")
-    bus = tarn = None
-    try:
-        bus = start_accessibility_bus()
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=config,
-                   QT_QPA_PLATFORM="xcb")
-        tarn = subprocess.Popen([sys.argv[1]], env=env)
-        walk(tarn)
-        print("every window read and opened through the accessibility bus")
-        return 0
-    except Failure as e:
-        print(f"FAIL {e}", file=sys.stderr)
-        return 1
-    finally:
-        for process in (tarn, bus):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                process.wait()
-        shutil.rmtree(config, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, walk, "every window read and opened through the accessibility bus"))

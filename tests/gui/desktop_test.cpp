@@ -74,21 +74,28 @@ struct Road {
     FormId shows;
 };
 
-// F6 into the links, Tab forward to `link` (its place in the links'
-// focus order), Enter.
+// F6 into the links, Tab forward until `link` has the focus, Enter; the
+// links go round in reading order, so within one round.
 bool follow_link_by_keyboard(GuiSession& s, FormId form, const QString& link)
 {
     const FormDescription& d = forms::description(form);
     if (!x_key("F6"))
         return false;
     QWidget* target = s.control(form, link.toStdString());
-    for (const ControlIndex i : in_tab_order(d, is_link)) {
-        const QString name = QString::fromUtf8(d.Controls[i].Name.data(), qsizetype(d.Controls[i].Name.size()));
-        if (!QTest::qWaitFor(
-                [&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name; }))
+    const auto on_a_link = [&d] {
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused)
             return false;
-        if (name == link)
-            return QApplication::focusWidget() == target && x_key("Return");
+        const ControlIndex i = find_control(d, focused->objectName().toStdString());
+        return i != kNoControl && is_link(d.Controls[i]);
+    };
+    QWidget* before = nullptr;
+    for (std::size_t step = 0; step < in_tab_order(d, is_link).size(); ++step) {
+        if (!QTest::qWaitFor([&] { return on_a_link() && QApplication::focusWidget() != before; }))
+            return false;
+        if (QApplication::focusWidget() == target)
+            return x_key("Return");
+        before = QApplication::focusWidget();
         if (!x_key("Tab"))
             return false;
     }
