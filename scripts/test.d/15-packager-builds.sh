@@ -5,11 +5,12 @@
 # stage checks that those flags still are what dpkg-buildflags gives, then
 # builds everything again in Release (the release preset, -O3, in
 # build-release) as a packager would: warnings are not errors there, so the
-# log shows all of them, and any warning fails the stage. The release-suite
-# stage then runs the tests on that build.
-# lane: processor
+# log shows all of them, and any warning fails the check. It is the setup
+# fixture of the release-suite tests (tests/stages), which run the main
+# suite on that build.
 # usage: scripts/test.d/15-packager-builds.sh [BUILD_FOLDER]
-# TARN_RELEASE_BUILD names another folder for the Release build.
+# TARN_RELEASE_BUILD names another folder for the Release build;
+# TARN_BUILD_JOBS the build's parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -39,7 +40,7 @@ fi
 # A clean build, so that every file's warnings are seen.
 cmake --preset release -B "$release" >/dev/null
 log=$release/build.log
-if ! cmake --build "$release" --clean-first >"$log" 2>&1; then
+if ! cmake --build "$release" --clean-first -j "${TARN_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "packager builds: $release does not build; the log is in $log" >&2
   exit 1
@@ -59,5 +60,9 @@ for program in tarn tarn-passwd; do
     exit 1
   fi
 done
+
+# The tests that GoogleTest's programs list are listed now, once: the
+# release-suite tests then only read the lists, never write them side by side.
+ctest --test-dir "$release" -N >/dev/null
 
 echo "packager builds: $build has Debian's flags ($want_flags); Release built in $release with no warning"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything again with AddressSanitizer (with LeakSanitizer) and
-# UndefinedBehaviorSanitizer in build-asan, for the sanitizers stage.
-# lane: processor
-# usage: scripts/test.d/18-sanitizer-build.sh [BUILD_FOLDER]   (the folder is not used)
+# UndefinedBehaviorSanitizer in build-asan: the setup fixture of the
+# sanitizers tests (tests/stages, scripts/test.d/20-sanitizers.sh).
+# usage: scripts/test.d/18-sanitizer-build.sh
+# TARN_BUILD_JOBS sets the build's parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -10,4 +11,7 @@ cd "$(dirname "$0")/../.."
 # tables are all the reports need, and they build far quicker than full
 # debug information. Warnings are errors there too.
 cmake --preset asan >/dev/null
-cmake --build build-asan -j "$(nproc)"
+cmake --build build-asan -j "${TARN_BUILD_JOBS:-$(nproc)}"
+# The tests that GoogleTest's programs list are listed now, once: the
+# sanitizers tests then only read the lists, never write them side by side.
+ctest --test-dir build-asan -N >/dev/null

@@ -2,7 +2,6 @@
 # Checks the house format (clang-format 14, .clang-format) of every C++ file
 # and runs clang-tidy 14 (.clang-tidy) over every source file of the build:
 # scripts/format --check and scripts/lint. scripts/format mends the format.
-# lane: processor
 # usage: scripts/test.d/25-style.sh BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -4,16 +4,16 @@
 # the seed corpus in tests/fuzz/corpus. Any crash, sanitizer report, broken
 # invariant, leak or slow input fails the stage; the input that caused it is
 # kept in build-fuzz/findings/.
-# lane: processor
 # usage: scripts/test.d/30-fuzz.sh [BUILD_FOLDER]   (the folder is not used)
-# TARN_FUZZ_SECONDS sets the fuzzing time (default 60).
+# TARN_FUZZ_SECONDS sets the fuzzing time (default 60); TARN_BUILD_JOBS the
+# build's parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${TARN_FUZZ_SECONDS:-60}
 build=build-fuzz
 
 cmake --preset fuzz >/dev/null
-cmake --build "$build" --target registry_fuzzer
+cmake --build "$build" -j "${TARN_BUILD_JOBS:-$(nproc)}" --target registry_fuzzer
 
 # The fuzzer adds what it finds to its first folder; the seeds stay as they are.
 work=$(mktemp -d)

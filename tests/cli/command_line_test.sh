@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line of tarn and tarn-passwd: what each option prints, on which
 # stream, in how many lines, and the exit status. Needs an X display with a
-# window manager for the last case (ctest runs inside scripts/with-x).
+# window manager for the last case (ctest runs it inside scripts/with-x).
 # usage: command_line_test.sh TARN TARN_PASSWD VERSION
 set -uo pipefail
 tarn=$1

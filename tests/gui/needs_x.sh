@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Runs a test of the Qt host when what it needs is there: an X display that
-# can be reached and xdotool for real input. Otherwise it exits 77, which
-# ctest reports as a skip, saying why, instead of an abort in the toolkit.
-# usage: needs_x.sh TEST [ARGS...]
+# Runs a test of the Qt host on an X server of its own (scripts/with-x, with
+# the window manager TARN_WM names), so that ctest can run any number of
+# them side by side without one test's windows, focus or keys reaching
+# another. Where what it needs is missing (Xvfb, xdotool) it exits 77,
+# which ctest reports as a skip, saying why, instead of an abort in the
+# toolkit.
+# usage: needs_x.sh [-s WIDTHxHEIGHT] TEST [ARGS...]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 skip() {
   echo "skipped: $*"
   exit 77
 }
-command -v xdotool >/dev/null || skip "xdotool is not installed"
-[ -n "${DISPLAY:-}" ] || skip "no X display (run the tests inside scripts/with-x)"
+if [ -z "${TARN_ON_OWN_X:-}" ]; then
+  command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/deps.sh lists what the tests need)"
+  command -v xdotool >/dev/null || skip "xdotool is not installed"
+  size=()
+  if [ "${1:-}" = "-s" ]; then size=(-s "$2"); shift 2; fi
+  TARN_ON_OWN_X=1 exec "$here/../../scripts/with-x" "${size[@]}" "$0" "$@"
+fi
 xdotool getdisplaygeometry >/dev/null 2>&1 || skip "the X display $DISPLAY cannot be reached"
 exec "$@"
