@@ -7,6 +7,10 @@
 # Xvfb. Sourced by scripts/with-x.
 
 TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
+# Sessions one can ask for (TARN_WM) that the full matrix leaves out: fvwm
+# and Window Maker read a requested position as the frame's, which the
+# placement tests measure.
+TARN_EXTRA_WINDOW_MANAGERS="fvwm wmaker"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {
@@ -25,6 +29,8 @@ window_manager_packages() {
     marco) echo marco mate-settings-daemon-common dbus-daemon ;;
     icewm) echo icewm ;;
     fluxbox) echo fluxbox ;;
+    fvwm) echo fvwm ;;
+    wmaker) echo wmaker ;;
     # The tests' input goes through the compositor (scripts/compositor-input):
     # by D-Bus to mutter, by its own protocol to kwin; with-x stops the
     # compositor by the id pgrep finds.
@@ -106,6 +112,19 @@ session.screen0.toolbar.visible: false
 session.screen0.slit.autoHide: true
 EOF
       echo fluxbox -rc "$home/.fluxbox/init"
+      ;;
+    fvwm)
+      # fvwm's own decorations and placement, without the sample desktop
+      # its default configuration starts (a banner, a panel down the right
+      # edge, a background); a click gives the keyboard, as on the others.
+      mkdir -p "$home/.fvwm"
+      echo 'Style * ClickToFocus' >"$home/.fvwm/config"
+      echo fvwm -f "$home/.fvwm/config"
+      ;;
+    wmaker)
+      # The stock defaults, copied into the private home by the wrapper;
+      # no dock or clip over the screen's corners, nothing launched.
+      echo wmaker --no-dock --no-clip --no-autolaunch --dont-restore
       ;;
     # The compositors: scripts/with-x adds the screen's size and, for kwin,
     # the Xwayland display it has claimed.
