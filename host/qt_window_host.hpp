@@ -15,6 +15,7 @@ class FormWindow;
 class HiddenWindows;
 class KeyboardHandOff;
 class MaskStyles;
+class PlacedWindows;
 
 // The window host on Qt Widgets: the only code that touches widgets. Needs a
 // QApplication.
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<MaskStyles> mask_styles_;
     std::unique_ptr<KeyboardHandOff> keyboard_;
     std::unique_ptr<HiddenWindows> hidden_;
+    std::unique_ptr<PlacedWindows> placed_;
     // The window whose click is being handled: a message box of its
     // reaction belongs to it.
     QPointer<QWidget> reacting_;
