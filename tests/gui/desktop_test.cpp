@@ -128,8 +128,8 @@ private slots:
                         w->geometry().center().y() < middle.y() ? 16 : -16);
         // The drag ends where the manager lets the window go (some snap or
         // resist), wherever it settles; a loaded manager may take its time.
-        QVERIFY(x_drag_by_title_bar(w, by));
-        QTRY_VERIFY(x_client_origin(w) != start);
+        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); },
+                                 [&] { return x_client_origin(w) != start; }, DroppedInput::DragOfANewWindow));
         // The move is over once the manager has let go of the pointer (a
         // loaded one may still be working through the drag's motion), the
         // place holds and the toolkit has been told of it.
@@ -184,8 +184,7 @@ private slots:
         QTRY_VERIFY(has_the_keyboard(console));
         QWidget* link = s.control(FormId::AlertSystem, "Rules");
         const auto open_the_list = [&](std::size_t clicks_before) {
-            return again_until_seen([&] { return x_click(link); },
-                                    [&] { return s.tap.clicks.size() > clicks_before; },
+            return again_until_seen([&] { return x_click(link); }, [&] { return s.tap.clicks.size() > clicks_before; },
                                     DroppedInput::FirstClickOnANewWindow);
         };
         QVERIFY(open_the_list(0));
