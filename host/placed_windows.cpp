@@ -26,6 +26,39 @@ QRect screen_of(const QWidget& w)
     return s ? s->geometry() : QRect();
 }
 
+// The X server counts device pixels and the toolkit logical ones, which
+// differ at a scale above 1 (QT_SCALE_FACTOR). Placement works in the
+// toolkit's; what comes from or goes to the server is converted here, from
+// the screen's corner.
+struct DevicePixels {
+    explicit DevicePixels(const QWidget& w) : scale(w.devicePixelRatioF()), corner(screen_of(w).topLeft()) {}
+    QPoint to_device(QPoint p) const { return corner + ((p - corner) * scale); }
+    QPoint from_device(QPoint p) const { return corner + ((p - corner) / scale); }
+    QMargins from_device(QMargins m) const
+    {
+        const auto f = [this](int v) { return qRound(v / scale); };
+        return {f(m.left()), f(m.top()), f(m.right()), f(m.bottom())};
+    }
+    qreal scale;
+    QPoint corner;
+};
+
+std::optional<QMargins> frame_of(FormWindow& w, const DevicePixels& device)
+{
+    std::optional<QMargins> frame = announced_frame(w);
+    if (frame)
+        frame = device.from_device(*frame);
+    return frame;
+}
+
+std::optional<QPoint> client_place(FormWindow& w, const DevicePixels& device)
+{
+    std::optional<QPoint> at = client_origin(w);
+    if (at)
+        at = device.from_device(*at);
+    return at;
+}
+
 } // namespace
 
 PlacedWindows::PlacedWindows() { QCoreApplication::instance()->installNativeEventFilter(this); }
@@ -40,8 +73,9 @@ void PlacedWindows::before_show(FormWindow& w)
 {
     Place& p = places_[&w];
     const FormDescription& d = w.description();
+    const DevicePixels device(w);
     if (!w.shown_before()) {
-        const std::optional<QMargins> own = announced_frame(w);
+        const std::optional<QMargins> own = frame_of(w, device);
         p.wanted = placement_.first_place(d, screen_of(w), own);
         p.centring = d.StartUpPosition == StartUpPlacement::CenterScreen;
     } else if (p.left) {
@@ -64,7 +98,7 @@ void PlacedWindows::before_show(FormWindow& w)
     // is given the wanted place too, before the request.
     if (QWindow* handle = w.windowHandle(); handle && handle->geometry().topLeft() != p.wanted)
         handle->setGeometry(QRect(p.wanted, w.size()));
-    ask_for_place(w, p.asked);
+    ask_for_place(w, device.to_device(p.asked));
     p.stage = Stage::Mapping;
     const unsigned show = ++p.shows;
     QTimer::singleShot(kBound, this, [this, window = QPointer<FormWindow>(&w), show] {
@@ -79,7 +113,7 @@ void PlacedWindows::before_show(FormWindow& w)
 void PlacedWindows::leaving(FormWindow& w)
 {
     Place& p = places_[&w];
-    p.left = client_origin(w).value_or(w.geometry().topLeft());
+    p.left = client_place(w, DevicePixels(w)).value_or(w.geometry().topLeft());
     p.stage = Stage::Hidden;
 }
 
@@ -106,8 +140,9 @@ void PlacedWindows::measure(FormWindow& w, Place& p)
 {
     if (!w.isVisible() || !is_viewable(w))
         return;
-    const std::optional<QMargins> frame = announced_frame(w);
-    const std::optional<QPoint> landed = client_origin(w);
+    const DevicePixels device(w);
+    const std::optional<QMargins> frame = frame_of(w, device);
+    const std::optional<QPoint> landed = client_place(w, device);
     if (!frame || !landed)
         return;
     const QRect screen = screen_of(w);
@@ -122,7 +157,7 @@ void PlacedWindows::measure(FormWindow& w, Place& p)
     // to put the window elsewhere are left to it.
     const bool misread = *landed - p.asked == placement_.shift_of(kind).value_or(QPoint()) && *landed != p.wanted;
     if (*landed != target && (p.centring || misread))
-        ask_for_place(w, target);
+        ask_for_place(w, device.to_device(target));
 }
 
 } // namespace tarn::qt
