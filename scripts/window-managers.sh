@@ -126,8 +126,11 @@ enable-animations=false"
       # fvwm's own decorations and placement, without the sample desktop
       # its default configuration starts (a banner, a panel down the right
       # edge, a background); a click gives the keyboard, as on the others.
+      # Windows move whole: a window larger than 5% of the screen would
+      # otherwise move as an outline with the whole X server grabbed, which
+      # shuts out the very input that would end the move.
       mkdir -p "$home/.fvwm"
-      echo 'Style * ClickToFocus' >"$home/.fvwm/config"
+      printf '%s\n' 'Style * ClickToFocus' 'OpaqueMoveSize unlimited' >"$home/.fvwm/config"
       echo fvwm -f "$home/.fvwm/config"
       ;;
     wmaker)
