@@ -81,7 +81,8 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "muffin",
                         .drops_inputs =
                             static_cast<DroppedInput>(static_cast<unsigned>(DroppedInput::FirstCloseOfANewWindow) |
-                                                      static_cast<unsigned>(DroppedInput::DragOfANewWindow)),
+                                                      static_cast<unsigned>(DroppedInput::DragOfANewWindow) |
+                                                      static_cast<unsigned>(DroppedInput::FirstClickOnANewWindow)),
                         .keeps_title_bar_on_screen = true,
                         .close_box_from_right = 18},
     WindowManagerPolicy{.name = "gnome-wayland",
