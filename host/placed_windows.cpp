@@ -61,14 +61,6 @@ std::optional<QPoint> client_place(FormWindow& w, const DevicePixels& device)
 
 } // namespace
 
-PlacedWindows::PlacedWindows() { QCoreApplication::instance()->installNativeEventFilter(this); }
-
-PlacedWindows::~PlacedWindows()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
 void PlacedWindows::before_show(FormWindow& w)
 {
     Place& p = places_[&w];
@@ -119,16 +111,15 @@ void PlacedWindows::leaving(FormWindow& w)
 
 void PlacedWindows::forget(const FormWindow& w) { places_.erase(&w); }
 
-bool PlacedWindows::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*)
+void PlacedWindows::read(const QByteArray& event_type, void* message)
 {
     const std::optional<unsigned long> news = placement_news_of(event_type, message);
     if (!news)
-        return false;
+        return;
     auto* w = dynamic_cast<FormWindow*>(QWidget::find(static_cast<WId>(*news)));
     auto it = w ? places_.find(w) : places_.end();
     if (it != places_.end() && it->second.stage == Stage::Mapping)
         measure(*w, it->second);
-    return false;
 }
 
 // Once the window is mapped and the manager has announced its frame: the

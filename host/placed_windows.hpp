@@ -2,7 +2,6 @@
 
 #include "placement.hpp"
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <map>
@@ -20,13 +19,13 @@ class FormWindow;
 // the measuring happens as the events come in, for at most `kBound` after
 // the show.
 //
-// Its native event filter takes nothing away from the toolkit or from any
-// other filter: it only reads map and frame events, so its order among the
-// host's filters does not matter.
-class PlacedWindows final : public QObject, public QAbstractNativeEventFilter {
+// It reads the X events the host's one native event filter shows it, before
+// the keyboard rules do, and takes none away: it only reads map and frame
+// events.
+class PlacedWindows final : public QObject {
 public:
-    PlacedWindows();
-    ~PlacedWindows() override;
+    PlacedWindows() = default;
+    ~PlacedWindows() override = default;
     PlacedWindows(const PlacedWindows&) = delete;
     PlacedWindows& operator=(const PlacedWindows&) = delete;
 
@@ -37,7 +36,8 @@ public:
     void leaving(FormWindow& window);
     void forget(const FormWindow& window);
 
-    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
+    // One event of the toolkit's X connection, as a native event filter has it.
+    void read(const QByteArray& event_type, void* message);
 
 private:
     enum class Stage {

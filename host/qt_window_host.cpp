@@ -100,6 +100,7 @@ QtWindowHost::QtWindowHost()
             QTimer::singleShot(0, keyboard_.get(), [this] { take_back_the_keyboard(); });
     });
     keyboard_->on_focus_in([this] { take_back_the_keyboard(); });
+    keyboard_->share_events_with([this](const QByteArray& type, void* message) { placed_->read(type, message); });
 }
 
 QtWindowHost::~QtWindowHost()
