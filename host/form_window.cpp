@@ -4,7 +4,6 @@
 #include "controls.hpp"
 #include "look.hpp"
 #include "text.hpp"
-#include "x11.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,9 +13,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 namespace tarn::qt {
 
@@ -246,68 +242,6 @@ void FormWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     shown_before_ = true;
-}
-
-namespace {
-
-// The frame comes from a window property, which any client may write (the
-// toolkit reads it too): one that is negative or does not fit on the screen
-// is not a frame.
-bool frame_fits(QRect screen, QMargins frame)
-{
-    const auto fits = [](int a, int b, int room) { return a >= 0 && b >= 0 && qint64{a} + b < room; };
-    return fits(frame.left(), frame.right(), screen.width()) && fits(frame.top(), frame.bottom(), screen.height());
-}
-
-} // namespace
-
-QRect centred_client(QRect screen, QSize client, QMargins frame)
-{
-    if (!frame_fits(screen, frame))
-        frame = {};
-    const QSize outer = client.grownBy(frame);
-    const QPoint frame_pos(screen.x() + (screen.width() - outer.width()) / 2,
-                           screen.y() + (screen.height() - outer.height()) / 2);
-    return QRect(frame_pos + QPoint(frame.left(), frame.top()), client);
-}
-
-void FormWindow::remember_place() { place_ = client_origin(*this).value_or(geometry().topLeft()); }
-
-// Some window managers keep a hidden window where its frame was, and the
-// toolkit would then announce that spot as the client's place on the next
-// display, moving the window by its title bar each time.
-void FormWindow::return_to_place()
-{
-    if (!place_)
-        return;
-    if (geometry().topLeft() != *place_)
-        setGeometry(QRect(*place_, size()));
-    // The toolkit may not have noticed the move, so the server is told too.
-    place_unmapped_window(*this, *place_);
-}
-
-// The frame is the window manager's and is known only some time after the
-// window is mapped; until then the window sits where the host's estimate put
-// it. Without a window manager there is no frame and nothing to correct.
-// The client area is placed directly (not the frame), which every manager
-// takes literally.
-void FormWindow::centre_frame_on_screen(int attempts_left)
-{
-    if (!isVisible())
-        return;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    // An impossible frame is waited out like a missing one: the manager's
-    // own may still come.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if ((frame.isNull() || !frame_fits(s->geometry(), frame)) && attempts_left > 0) {
-        QTimer::singleShot(20, this, [this, attempts_left] { centre_frame_on_screen(attempts_left - 1); });
-        return;
-    }
-    const QRect target = centred_client(s->geometry(), size(), frame);
-    if (geometry() != target)
-        setGeometry(target);
 }
 
 } // namespace tarn::qt

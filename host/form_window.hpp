@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -33,16 +32,9 @@ public:
     // destroyed, possibly from inside its own click.
     void detach() { events_ = {}; }
 
-    // Called once it is on screen: centres the whole frame once the window
-    // manager's frame is known, trying for about a second.
-    void centre_frame_on_screen(int attempts_left = 50);
+    // Whether the window has been on the screen since it was built: its
+    // first display goes to its described place (`Placement`).
     bool shown_before() const { return shown_before_; }
-
-    // Hiding keeps the window's place for its next display: the client
-    // area's own position, whatever the window manager does with the hidden
-    // window meanwhile.
-    void remember_place();
-    void return_to_place();
 
     // Takes the keyboard off the links (F6, see `LinkRoute`), back to the
     // control that had it.
@@ -65,11 +57,6 @@ private:
     QPushButton* cancel_button_ = nullptr;
     LinkRoute link_route_;
     bool shown_before_ = false;
-    std::optional<QPoint> place_;
 };
-
-// The client area of a window of `client` size whose frame, `frame` wide on
-// each side, is centred on `screen`.
-QRect centred_client(QRect screen, QSize client, QMargins frame);
 
 } // namespace tarn::qt

@@ -151,6 +151,8 @@ void KeyboardHandOff::check_the_toolkits_focus()
 
 bool KeyboardHandOff::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*)
 {
+    if (reader_)
+        reader_(event_type, message);
     const std::optional<XEventNote> x = note_of(event_type, message);
     if (!x)
         return false;

@@ -42,6 +42,9 @@ public:
     // Called, once the toolkit has handled it too, after each focus event
     // that gives a window of ours the keyboard.
     void on_focus_in(std::function<void()> check) { focus_in_ = std::move(check); }
+    // Shows every X event the filter reads to `reader` first (placement),
+    // which takes none away.
+    void share_events_with(std::function<void(const QByteArray&, void*)> reader) { reader_ = std::move(reader); }
 
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
     bool eventFilter(QObject* to, QEvent* event) override;
@@ -73,6 +76,7 @@ private:
     QTimer manager_bound_;
     KeyboardRules rules_;
     std::function<void()> focus_in_;
+    std::function<void(const QByteArray&, void*)> reader_;
 };
 
 } // namespace tarn::qt

@@ -5,6 +5,7 @@
 #include "form_window.hpp"
 #include "keyboard_handoff.hpp"
 #include "look.hpp"
+#include "placed_windows.hpp"
 #include "text.hpp"
 #include "window_icon.hpp"
 #include "x11.hpp"
@@ -13,28 +14,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmapCache>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 namespace tarn::qt {
 
 namespace {
-
-// The frame the window manager puts round our windows, taken from one that
-// is already on screen; zero before any is.
-QMargins frame_margins_of_a_visible_window(const std::map<WindowHandle, FormWindow*>& windows, FormBorderStyle style)
-{
-    for (const auto& [h, w] : windows) {
-        if (w->isVisible() && w->description().BorderStyle == style) {
-            const QRect frame = w->frameGeometry();
-            const QRect client = w->geometry();
-            return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom()};
-        }
-    }
-    return {};
-}
 
 // Encoded here, into one buffer sized up front, rather than through Qt's
 // converter: a field may hold a password, and no intermediate copy of it may
@@ -97,7 +82,8 @@ private:
 } // namespace
 
 QtWindowHost::QtWindowHost()
-    : mask_styles_(std::make_unique<MaskStyles>()), keyboard_(std::make_unique<KeyboardHandOff>())
+    : mask_styles_(std::make_unique<MaskStyles>()), keyboard_(std::make_unique<KeyboardHandOff>()),
+      placed_(std::make_unique<PlacedWindows>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // The style caches its drawings under keys that are new for every window
@@ -114,6 +100,7 @@ QtWindowHost::QtWindowHost()
             QTimer::singleShot(0, keyboard_.get(), [this] { take_back_the_keyboard(); });
     });
     keyboard_->on_focus_in([this] { take_back_the_keyboard(); });
+    keyboard_->share_events_with([this](const QByteArray& type, void* message) { placed_->read(type, message); });
 }
 
 QtWindowHost::~QtWindowHost()
@@ -181,40 +168,24 @@ void QtWindowHost::show(WindowHandle handle)
     if (!w)
         return;
     keyboard_->in_order(ScreenOrder::Kind::Show, *w, [this, w = QPointer<FormWindow>(w)] {
-        if (w)
-            put_on_screen(*w);
+        if (!w)
+            return;
+        placed_->before_show(*w);
+        keyboard_->expect_activation(*w);
+        w->show();
     });
-}
-
-void QtWindowHost::put_on_screen(FormWindow& w)
-{
-    const bool centre = w.description().StartUpPosition == StartUpPlacement::CenterScreen && !w.shown_before();
-    if (centre) {
-        // First display of a centred window: place it with the frame the
-        // window manager announces (or, failing that, the frame of a window
-        // like it), then correct once the real frame is known.
-        const QMargins frame = frame_extents(w, std::chrono::milliseconds(150))
-                                   .value_or(frame_margins_of_a_visible_window(windows_, w.description().BorderStyle));
-        w.setGeometry(centred_client(w.screen()->geometry(), w.size(), frame));
-    } else {
-        w.return_to_place();
-    }
-    keyboard_->expect_activation(w);
-    w.show();
-    if (centre)
-        w.centre_frame_on_screen();
 }
 
 void QtWindowHost::hide(WindowHandle handle)
 {
     if (FormWindow* w = window(handle)) {
-        keyboard_->in_order(ScreenOrder::Kind::TakeOff, *w, [w = QPointer<FormWindow>(w)] {
+        keyboard_->in_order(ScreenOrder::Kind::TakeOff, *w, [this, w = QPointer<FormWindow>(w)] {
             if (!w)
                 return;
             // It comes back with the focus on the control the operator left
             // it on, never inside the links.
             w->leave_links();
-            w->remember_place();
+            placed_->leaving(*w);
             w->hide();
         });
     }
@@ -241,6 +212,7 @@ void QtWindowHost::destroy(WindowHandle handle)
         return;
     FormWindow* w = it->second;
     windows_.erase(it);
+    placed_->forget(*w);
     w->detach();
     // The window may be the one delivering the click that unloads it, so
     // it is deleted later.

@@ -14,6 +14,7 @@ namespace tarn::qt {
 class FormWindow;
 class KeyboardHandOff;
 class MaskStyles;
+class PlacedWindows;
 
 // The window host on Qt Widgets: the only code that touches widgets. Needs a
 // QApplication.
@@ -43,13 +44,13 @@ public:
     bool steps_waiting() const;
 
 private:
-    void put_on_screen(FormWindow& window);
     void take_back_the_keyboard();
 
     HostEvents* sink_ = nullptr;
     std::map<WindowHandle, FormWindow*> windows_;
     std::unique_ptr<MaskStyles> mask_styles_;
     std::unique_ptr<KeyboardHandOff> keyboard_;
+    std::unique_ptr<PlacedWindows> placed_;
     // The window whose click is being handled: a message box of its
     // reaction belongs to it.
     QPointer<QWidget> reacting_;

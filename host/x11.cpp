@@ -1,8 +1,6 @@
 #include "x11.hpp"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -31,20 +29,12 @@ xcb_connection_t* x_connection()
 // The atoms this file uses, in the order of their names below.
 struct Atoms {
     xcb_connection_t* connection = nullptr;
-    xcb_atom_t state, skip_taskbar, supported, frame_extents, request_frame_extents, protocols, delete_window,
-        active_window, take_focus, order_mark, wm_state;
+    xcb_atom_t state, skip_taskbar, supported, frame_extents, protocols, delete_window, active_window, take_focus,
+        order_mark, wm_state;
 };
-constexpr const char* kAtomNames[] = {"_NET_WM_STATE",
-                                      "_NET_WM_STATE_SKIP_TASKBAR",
-                                      "_NET_SUPPORTED",
-                                      "_NET_FRAME_EXTENTS",
-                                      "_NET_REQUEST_FRAME_EXTENTS",
-                                      "WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW",
-                                      "_NET_ACTIVE_WINDOW",
-                                      "WM_TAKE_FOCUS",
-                                      "_TARN_ORDER_MARK",
-                                      "WM_STATE"};
+constexpr const char* kAtomNames[] = {
+    "_NET_WM_STATE",    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_SUPPORTED", "_NET_FRAME_EXTENTS", "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW", "_NET_ACTIVE_WINDOW",         "WM_TAKE_FOCUS",  "_TARN_ORDER_MARK",   "WM_STATE"};
 
 // Asked for once per connection, all in one round trip to the server.
 const Atoms& atoms(xcb_connection_t* c)
@@ -59,8 +49,7 @@ const Atoms& atoms(xcb_connection_t* c)
             XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
-        known = {c,        found[0], found[1], found[2], found[3], found[4],
-                 found[5], found[6], found[7], found[8], found[9], found[10]};
+        known = {c, found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7], found[8], found[9]};
     }
     return known;
 }
@@ -109,32 +98,37 @@ void tell_the_manager(xcb_connection_t* c, const Event& event)
 
 } // namespace
 
-std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds wait)
+std::optional<QMargins> announced_frame(QWidget& window)
 {
     xcb_connection_t* c = x_connection();
     if (!c)
         return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    if (auto known = read_frame_extents(c, id))
-        return known;
-    if (window.isVisible() || !manager_supports(c, atoms(c).request_frame_extents))
+    return read_frame_extents(c, static_cast<xcb_window_t>(window.winId()));
+}
+
+std::optional<unsigned long> placement_news_of(const QByteArray& event_type, void* message)
+{
+    if (event_type != "xcb_generic_event_t" || !message)
         return std::nullopt;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = id;
-    request.type = atoms(c).request_frame_extents;
-    tell_the_manager(c, request);
-    // The answer is a property change on our own window; a manager that
-    // does not answer at once costs at most `wait`, on first display only.
-    QElapsedTimer clock;
-    clock.start();
-    while (true) {
-        if (auto answered = read_frame_extents(c, id))
-            return answered;
-        if (clock.elapsed() >= wait.count())
-            return std::nullopt;
-        QThread::msleep(2);
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY: {
+        const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+        if (m->event != m->window)
+            return std::nullopt; // a child's, reported to its parent
+        return m->window;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        xcb_connection_t* c = x_connection();
+        if (c && p->atom == atoms(c).frame_extents)
+            return p->window;
+        return std::nullopt;
+    }
+    // The first exposure of a window mapped inside a frame that the manager
+    // maps after it (Window Maker): only then is it viewable.
+    case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t*>(e)->window;
+    default: return std::nullopt;
     }
 }
 
@@ -350,7 +344,7 @@ std::optional<XEventNote> note_of(const QByteArray& event_type, void* message)
     }
 }
 
-void place_unmapped_window(QWidget& window, QPoint client)
+void ask_for_place(QWidget& window, QPoint client)
 {
     xcb_connection_t* c = x_connection();
     if (!c)

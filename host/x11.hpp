@@ -3,7 +3,6 @@
 #include <QMargins>
 #include <QPoint>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -20,21 +19,27 @@ bool on_x11();
 // Does nothing off X11.
 void keep_off_taskbar(QWidget& window);
 
-// The frame the window manager puts round `window`, as the manager announces
-// it (_NET_FRAME_EXTENTS). For a window not mapped yet, the manager is asked
-// for its estimate first, where it offers that, and given up to `wait` to
-// answer. Nothing off X11, without a window manager, or without an answer.
-std::optional<QMargins> frame_extents(QWidget& window, std::chrono::milliseconds wait);
+// The frame the window manager puts round `window`, as it has announced it
+// (_NET_FRAME_EXTENTS), read now; nothing off X11, or before the manager
+// has announced one.
+std::optional<QMargins> announced_frame(QWidget& window);
+
+// The window whose place the X server has news of in an event handed to a
+// native event filter: it has just been mapped (its own MapNotify, so after
+// the manager has framed and placed it) or exposed, or the manager has just
+// announced its frame. Nothing for any other event.
+std::optional<unsigned long> placement_news_of(const QByteArray& event_type, void* message);
 
 // Where the X server has the window's client area, in screen coordinates;
 // nothing off X11. The toolkit's own idea can lag behind the window
 // manager's last move.
 std::optional<QPoint> client_origin(QWidget& window);
 
-// Puts a window that is not mapped at `client`, in screen coordinates, as
-// the X server holds it, whatever the toolkit believes its place to be. Does
-// nothing off X11.
-void place_unmapped_window(QWidget& window, QPoint client);
+// Asks for the window's client area at `client`, in screen coordinates,
+// whatever the toolkit believes its place to be: the X server puts a window
+// that is not mapped there at once; for a mapped one the window manager
+// decides. Does nothing off X11.
+void ask_for_place(QWidget& window, QPoint client);
 
 // The X window that has the keyboard as the X server holds it (not the
 // toolkit's belief); nothing off X11, or when no window has it.

@@ -6,7 +6,11 @@
 # start by default: the compositor, headless, with Xwayland in place of
 # Xvfb. Sourced by scripts/with-x.
 
-TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox plasma-wayland gnome-wayland"
+TARN_WINDOW_MANAGERS="openbox mutter kwin xfwm4 metacity marco icewm fluxbox muffin plasma-wayland gnome-wayland"
+# Sessions one can ask for (TARN_WM) that the full matrix leaves out: fvwm
+# and Window Maker put a window they map elsewhere than it asked to be,
+# which the placement tests measure.
+TARN_EXTRA_WINDOW_MANAGERS="fvwm wmaker"
 
 # Whether the name is a Wayland session rather than an X11 window manager.
 is_wayland_session() {
@@ -14,7 +18,8 @@ is_wayland_session() {
 }
 
 # The Debian packages each one needs (kwin draws no title bars without the
-# breeze decoration; marco aborts without the MATE settings schemas).
+# breeze decoration; marco aborts without the MATE settings schemas, muffin
+# without those of cinnamon-settings-daemon).
 window_manager_packages() {
   case $1 in
     openbox) echo openbox ;;
@@ -25,6 +30,9 @@ window_manager_packages() {
     marco) echo marco mate-settings-daemon-common dbus-daemon ;;
     icewm) echo icewm ;;
     fluxbox) echo fluxbox ;;
+    muffin) echo muffin cinnamon-settings-daemon dbus-daemon ;;
+    fvwm) echo fvwm ;;
+    wmaker) echo wmaker ;;
     # The tests' input goes through the compositor (scripts/compositor-input):
     # by D-Bus to mutter, by its own protocol to kwin; with-x stops the
     # compositor by the id pgrep finds.
@@ -106,6 +114,29 @@ session.screen0.toolbar.visible: false
 session.screen0.slit.autoHide: true
 EOF
       echo fluxbox -rc "$home/.fluxbox/init"
+      ;;
+    muffin)
+      # Cinnamon's manager, alone: without the Cinnamon shell it draws its
+      # own frames and animates nothing once the desktop's setting is off.
+      write_gsettings "$home" "[org/cinnamon/desktop/interface]
+enable-animations=false"
+      echo dbus-run-session -- muffin --x11 --replace --sm-disable
+      ;;
+    fvwm)
+      # fvwm's own decorations and placement, without the sample desktop
+      # its default configuration starts (a banner, a panel down the right
+      # edge, a background); a click gives the keyboard, as on the others.
+      # Windows move whole: a window larger than 5% of the screen would
+      # otherwise move as an outline with the whole X server grabbed, which
+      # shuts out the very input that would end the move.
+      mkdir -p "$home/.fvwm"
+      printf '%s\n' 'Style * ClickToFocus' 'OpaqueMoveSize unlimited' >"$home/.fvwm/config"
+      echo fvwm -f "$home/.fvwm/config"
+      ;;
+    wmaker)
+      # The stock defaults, copied into the private home by the wrapper;
+      # no dock or clip over the screen's corners, nothing launched.
+      echo wmaker --no-dock --no-clip --no-autolaunch --dont-restore
       ;;
     # The compositors: scripts/with-x adds the screen's size and, for kwin,
     # the Xwayland display it has claimed.

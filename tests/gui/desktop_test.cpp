@@ -135,8 +135,8 @@ private slots:
                         w->geometry().center().y() < middle.y() ? 16 : -16);
         // The drag ends where the manager lets the window go (some snap or
         // resist), wherever it settles; a loaded manager may take its time.
-        QVERIFY(x_drag_by_title_bar(w, by));
-        QTRY_VERIFY(x_client_origin(w) != start);
+        QVERIFY(again_until_seen([&] { return x_drag_by_title_bar(w, by); },
+                                 [&] { return x_client_origin(w) != start; }, DroppedInput::DragOfANewWindow));
         // The move is over once the manager has let go of the pointer (a
         // loaded one may still be working through the drag's motion), the
         // place holds and the toolkit has been told of it.
@@ -176,6 +176,56 @@ private slots:
                                         .arg(left.y())));
         }
         QTRY_COMPARE(w->geometry().topLeft(), left);
+    }
+
+    // The operator's own road: "Review Pending Rules" on the console, then
+    // "Cancel" in the list, five times. Each time the list comes back on
+    // the pixel where it was left, under managers that read a requested
+    // position as the client's and under those that read it as the
+    // frame's.
+    void aWindowHiddenByItsButtonComesBackWhereItWasLeft()
+    {
+        GuiSession s;
+        qt::FormWindow* console = s.open(FormId::AlertSystem);
+        QVERIFY(console);
+        QTRY_VERIFY(has_the_keyboard(console));
+        QWidget* link = s.control(FormId::AlertSystem, "Rules");
+        const auto open_the_list = [&](std::size_t clicks_before) {
+            return again_until_seen([&] { return x_click(link); }, [&] { return s.tap.clicks.size() > clicks_before; },
+                                    DroppedInput::FirstClickOnANewWindow);
+        };
+        QVERIFY(open_the_list(0));
+        qt::FormWindow* rules = s.window(FormId::frmRules);
+        QVERIFY(rules && QTest::qWaitForWindowExposed(rules));
+        QTRY_VERIFY2_WITH_TIMEOUT(x_frame(rules).has_value(), "the window manager framed the window", 20000);
+        QTRY_VERIFY(has_the_keyboard(rules) && placed(rules));
+        QWidget* cancel = s.control(FormId::frmRules, "Command3");
+
+        QStringList seen;
+        for (int round = 1; round <= 5; ++round) {
+            const QPoint left = x_client_origin(rules);
+            QVERIFY(again_until_seen([&] { return x_click(cancel); },
+                                     [&] { return s.registry.state(FormId::frmRules) == FormState::Hidden; },
+                                     DroppedInput::FirstClickOnANewWindow));
+            QTRY_VERIFY(withdrawn(rules));
+            QTRY_VERIFY(has_the_keyboard(console));
+            QVERIFY(open_the_list(s.tap.clicks.size()));
+            QVERIFY(QTest::qWaitForWindowExposed(rules));
+            QTRY_VERIFY2(!withdrawn(rules), qPrintable(x_window_state(rules)));
+            // Read until it settles: a manager may frame the window before
+            // it moves it.
+            QPoint at;
+            QTRY_VERIFY2((at = x_client_origin(rules)) == left,
+                         qPrintable(QStringLiteral("round %1: at (%2, %3), left at (%4, %5); before: %6")
+                                        .arg(round)
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(left.x())
+                                        .arg(left.y())
+                                        .arg(seen.join(QStringLiteral(", ")))));
+            seen << QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y());
+            QTRY_VERIFY(has_the_keyboard(rules) && placed(rules));
+        }
     }
 
     // A hidden window that something maps again (a manager still working

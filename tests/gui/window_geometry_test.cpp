@@ -2,6 +2,7 @@
 // server with a window manager.
 
 #include "gui_session.hpp"
+#include "host/placement.hpp"
 #include "mouse_log.hpp"
 #include "window_manager.hpp"
 #include "x_input.hpp"

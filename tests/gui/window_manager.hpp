@@ -23,12 +23,16 @@ enum class DroppedInput : unsigned {
     FirstClickOnANewWindow = 1,
     // The first close request (close box or Alt+F4) on a new window.
     FirstCloseOfANewWindow = 4,
+    // A drag by the title bar begun within a moment of the window's
+    // appearing.
+    DragOfANewWindow = 8,
 };
 constexpr std::string_view name_of(DroppedInput kind)
 {
     switch (kind) {
     case DroppedInput::FirstClickOnANewWindow: return "the first click on a new window";
     case DroppedInput::FirstCloseOfANewWindow: return "the first close request on a new window";
+    case DroppedInput::DragOfANewWindow: return "a drag of a window that has just appeared";
     default: return "input";
     }
 }
@@ -70,6 +74,17 @@ inline constexpr std::array kWindowManagerPolicies{
     WindowManagerPolicy{.name = "marco", .close_box_from_right = 13},
     WindowManagerPolicy{.name = "icewm", .close_box_from_right = 17, .tells_a_box_its_place = false},
     WindowManagerPolicy{.name = "fluxbox", .close_box_from_right = 10},
+    // Cinnamon's manager ignores input on a window's frame for the first
+    // 0.3 s or so after it framed the window: a drag by the title bar does
+    // not move it (nor does a second one then), a click on the close box
+    // does not close it. The same input a moment later does.
+    WindowManagerPolicy{.name = "muffin",
+                        .drops_inputs =
+                            static_cast<DroppedInput>(static_cast<unsigned>(DroppedInput::FirstCloseOfANewWindow) |
+                                                      static_cast<unsigned>(DroppedInput::DragOfANewWindow) |
+                                                      static_cast<unsigned>(DroppedInput::FirstClickOnANewWindow)),
+                        .keeps_title_bar_on_screen = true,
+                        .close_box_from_right = 18},
     WindowManagerPolicy{.name = "gnome-wayland",
                         .keeps_title_bar_on_screen = true,
                         .close_box_from_right = 19,
